@@ -1,0 +1,267 @@
+// Reading the six layouts, the refusals and the load faults.
+#include <gtest/gtest.h>
+
+#include "ShipLines.h"
+#include "TypeFileFixture.h"
+#include "gamelibs/rudu/HandleTable.h"
+
+using namespace mdlKzConst;
+
+class ParserReadTest : public TypeFileTest {};
+
+TEST_F(ParserReadTest, GenericFilesOfSeveralTypes) {
+  struct Case {
+    int32_t type;
+    int32_t version;
+    int32_t size;
+  } cases[] = {{kTLaser, 3, 23}, {kTShields, 5, 21}, {kTWare, 1, 17}, {kTMissiles, 48, 37},
+               {kTNebula, 13, 27}, {kTNebula, 14, 36}, {kTBackgrounds, 2, 38}, {kTCockpits, 7, 19}};
+  for (const auto& c : cases) {
+    clsTxtParser p;
+    ASSERT_TRUE(LoadText(p, GenericFile(c.version, c.size, {"SS_B", "SS_A", "SS_C"}), c.type))
+        << c.type << ": " << p.GetLastError();
+    EXPECT_TRUE(p.Parsed());
+    EXPECT_EQ(p.Version(), c.version);
+    EXPECT_EQ(p.otype(), c.type);
+    ASSERT_EQ(p.Count(), 3);
+    EXPECT_EQ(NamesOf(p.UnsortedObjects), (std::vector<std::string>{"SS_B", "SS_A", "SS_C"}));
+    EXPECT_EQ(NamesOf(p.objects), (std::vector<std::string>{"SS_A", "SS_B", "SS_C"}));
+    for (int i = 0; i < 3; ++i) {
+      auto r = p.FindIndex(i);
+      EXPECT_EQ(r->size(), c.size);
+      EXPECT_EQ(r->index, i);
+      EXPECT_EQ(r->id, i + 1);
+      EXPECT_EQ(r->otype, c.type);
+      EXPECT_FALSE(r->Dirty);
+    }
+    auto first = p.FindIndex(0);
+    EXPECT_EQ(first->Value(0).Kind(), kz::VariantKind::String);
+    EXPECT_EQ(first->Value(3).Kind(), kz::VariantKind::Double);
+    EXPECT_EQ(first->Value(1).Kind(), kz::VariantKind::Long);
+    EXPECT_FALSE(p.CheckDirty());
+  }
+}
+
+TEST_F(ParserReadTest, EmptyFileAndRefusals) {
+  {
+    clsTxtParser p;
+    EXPECT_TRUE(LoadText(p, "// remark\r\n7;0;\r\n", kTLaser));
+    EXPECT_TRUE(p.Parsed());
+    EXPECT_EQ(p.Count(), 0);
+    EXPECT_EQ(p.Version(), 7);
+  }
+  {
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, GenericFile(47, 37, {"M1"}), kTMissiles));
+    EXPECT_EQ(p.GetLastError(), "This is old version of the file (ver. 47).\r\n\r\nIt is not supported by this version of " +
+                                    kz::GetAppTitle() + ".");
+    EXPECT_FALSE(p.Parsed());
+  }
+  {
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, GenericFile(1, 5, {"X"}), 30));
+    EXPECT_EQ(p.GetLastError(), "Unknown size of entries in file. Cannot load.");
+  }
+  {
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, GenericFile(1, 5, {"X"}), 0));
+    EXPECT_EQ(p.GetLastError(), "Unrecognized T file.");
+  }
+  {
+    // A record cut short: the library's error, no prefix.
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, "1;2;\r\n" + FixedLine(23, "A") + "1;2;3;\r\n", kTLaser));
+    EXPECT_FALSE(p.Parsed());
+    EXPECT_FALSE(p.GetLastError().empty());
+    EXPECT_EQ(p.Count(), 1);  // the records read so far stay
+  }
+  {
+    // A version that is not a number.
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, "abc;0;\r\n", kTLaser));
+    EXPECT_EQ(p.GetLastError().rfind("Error loading T file:\r\n", 0), 0u) << p.GetLastError();
+  }
+}
+
+TEST_F(ParserReadTest, InvalidContainerAndDocumentOwnership) {
+  int32_t before = rudu::HandleCount();
+  {
+    clsTxtParser p;
+    EXPECT_FALSE(p.LoadFromHandle(0, kTLaser));
+    EXPECT_EQ(p.GetLastError(), "Invalid container type.");
+    int32_t tre = Kz_CreateObject(0, kKzTreDocument, 0);
+    ASSERT_NE(tre, 0);
+    EXPECT_FALSE(p.LoadFromHandle(tre, kTLaser));
+    EXPECT_EQ(p.GetLastError(), "Invalid container type.");
+    EXPECT_EQ(Kz_GetObjectType(tre), kKzTreDocument);  // not taken: still the caller's
+    Kz_DeleteHandle(0, tre);
+
+    // A type-file document is taken over even when the load fails.
+    std::string text = "1;0;\r\n";
+    int32_t doc = Kz_LoadFromBuffer(text.data(), text.size(), kKzLoadTypeFile);
+    ASSERT_NE(doc, 0);
+    EXPECT_FALSE(p.LoadFromHandle(doc, 0));
+    EXPECT_EQ(p.GetLastError(), "Unrecognized T file.");
+    EXPECT_EQ(Kz_GetObjectType(doc), 0);
+
+    std::string bad = "1;1;\r\n1;2;\r\n";
+    doc = Kz_LoadFromBuffer(bad.data(), bad.size(), kKzLoadTypeFile);
+    EXPECT_FALSE(p.LoadFromHandle(doc, kTLaser));
+    EXPECT_EQ(Kz_GetObjectType(doc), 0);
+
+    std::string good = GenericFile(1, 23, {"A", "B"});
+    doc = Kz_LoadFromBuffer(good.data(), good.size(), kKzLoadTypeFile);
+    EXPECT_TRUE(p.LoadFromHandle(doc, kTLaser));
+    EXPECT_EQ(p.otype(), kTLaser);
+  }
+  EXPECT_EQ(rudu::HandleCount(), before);
+}
+
+TEST_F(ParserReadTest, ReloadReplacesEverythingAndFailureClearsParsed) {
+  clsTxtParser p;
+  ASSERT_TRUE(LoadText(p, GenericFile(3, 23, {"A", "B", "C"}), kTLaser));
+  p.CreateObject();
+  EXPECT_TRUE(p.Modified());
+  // Load again through both entries: no key collision, the counter starts again.
+  ASSERT_TRUE(LoadText(p, GenericFile(4, 23, {"D", "E"}), kTLaser));
+  EXPECT_FALSE(p.Modified());
+  EXPECT_EQ(p.Count(), 2);
+  EXPECT_EQ(p.objects.Count(), 2);
+  EXPECT_EQ(p.FindIndex(0)->id, 1);
+  std::string text = GenericFile(5, 23, {"F"});
+  int32_t doc = Kz_LoadFromBuffer(text.data(), text.size(), kKzLoadTypeFile);
+  ASSERT_TRUE(p.LoadFromHandle(doc, kTLaser));
+  EXPECT_EQ(NamesOf(p.objects), std::vector<std::string>{"F"});
+  EXPECT_EQ(p.Version(), 5);
+
+  // A failed reload never reports Parsed.
+  EXPECT_FALSE(LoadText(p, GenericFile(47, 37, {"M"}), kTMissiles));
+  EXPECT_FALSE(p.Parsed());
+  EXPECT_FALSE(LoadText(p, "1;1;\r\n", kTLaser));
+  EXPECT_FALSE(p.Parsed());
+  EXPECT_FALSE(p.LoadFromHandle(0, kTLaser));
+  EXPECT_FALSE(p.Parsed());
+}
+
+TEST_F(ParserReadTest, BadCountsFailWithTheLayoutsError) {
+  const std::string rest = FixedLine(23, "A");
+  struct Case {
+    std::string text;
+    int32_t type;
+    std::string error;
+  } cases[] = {
+      {"1;-1;\r\n" + rest, kTLaser, "Error loading T file:\r\nInvalid record count: -1"},
+      {"1;1.5;\r\n" + rest, kTLaser, "Error loading T file:\r\nInvalid record count: 1.5"},
+      {"-2;\r\n", kWareLists, "Invalid ware list count: -2"},
+      {"1;\r\n-3;a;\r\n", kWareLists, "Invalid ware list length: -3"},
+  };
+  for (const auto& c : cases) {
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, c.text, c.type));
+    EXPECT_EQ(p.GetLastError(), c.error);
+    EXPECT_FALSE(p.Parsed());
+  }
+  // Ships: negative turret, group and gun counts.
+  std::string ship = ShipLine(1, {2}, "SH");
+  const std::pair<size_t, std::string> shipCases[] = {
+      {53, "Invalid turret count: -1"}, {58, "Invalid gun group count: -1"}, {62, "Invalid gun count: -1"},
+      {53, "Invalid turret count: abc"}};
+  for (size_t k = 0; k < std::size(shipCases); ++k) {
+    clsTxtParser p;
+    std::string bad = ReplaceField(ship, shipCases[k].first, k == 3 ? "abc" : "-1");
+    EXPECT_FALSE(LoadText(p, "1;1;\r\n" + bad, kTShips));
+    EXPECT_EQ(p.GetLastError(), "Error loading ship:\r\n" + shipCases[k].second);
+  }
+}
+
+TEST_F(ParserReadTest, HugeCountsFailAtTheEndOfTheFile) {
+  const std::string cases[] = {"1;2000000000;\r\n" + FixedLine(23, "A"), "2147483647;\r\n1;x;\r\n"};
+  const int32_t types[] = {kTLaser, kWareLists};
+  for (int i = 0; i < 2; ++i) {
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, cases[i], types[i]));
+    EXPECT_FALSE(p.GetLastError().empty());
+    EXPECT_EQ(p.Count(), 1);
+  }
+  clsTxtParser p;
+  std::string ship = ReplaceField(ShipLine(0, {}, "SH"), 53, "2000000000");
+  EXPECT_FALSE(LoadText(p, "1;1;\r\n" + ship, kTShips));
+  EXPECT_EQ(p.GetLastError().rfind("Error loading ship:\r\n", 0), 0u);
+}
+
+TEST_F(ParserReadTest, ShipsWithTurretsAndGunGroups) {
+  std::string text = "// ships\r\n17;3;\r\n" + ShipLine(0, {}, "SS_SH_A") + ShipLine(2, {1, 3}, "SS_SH_B") +
+                     ShipLine(4, {0, 2, 1}, "SS_SH_C");
+  clsTxtParser p;
+  ASSERT_TRUE(LoadText(p, text, kTShips)) << p.GetLastError();
+  ASSERT_EQ(p.Count(), 3);
+  EXPECT_EQ(p.FindIndex(0)->size(), 65);
+  EXPECT_EQ(static_cast<size_t>(p.FindIndex(1)->size()), ShipSize(2, {1, 3}));
+  EXPECT_EQ(static_cast<size_t>(p.FindIndex(2)->size()), ShipSize(4, {0, 2, 1}));
+  EXPECT_EQ(p.FindIndex(2)->ObjectName(), "SS_SH_C");
+  EXPECT_EQ(p.FindIndex(1)->otype, kTShips);
+}
+
+TEST_F(ParserReadTest, JobsVersionsAndRefusal) {
+  for (int version : {8, 9, 10}) {
+    int n = version == 8 ? 117 : version == 9 ? 119 : 120;
+    std::string line;
+    for (int i = 0; i < n - 1; ++i) line += std::to_string(i) + ";";
+    std::string text = std::to_string(version) + ";\r\n" + line + "Job one\r\n" + line + "Job two\r\n";
+    clsTxtParser p;
+    ASSERT_TRUE(LoadText(p, text, kJobs)) << p.GetLastError();
+    EXPECT_EQ(p.Version(), version);
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_EQ(p.FindIndex(0)->size(), n);
+    EXPECT_EQ(p.FindIndex(1)->ObjectName(), "Job two");
+    EXPECT_EQ(p.FindIndex(1)->otype, kJobs);
+  }
+  clsTxtParser p;
+  EXPECT_FALSE(LoadText(p, "11;\r\n", kJobs));
+  EXPECT_EQ(p.GetLastError(), "Unsupported version: 11");
+  clsTxtParser q;
+  EXPECT_TRUE(LoadText(q, "9;\r\n", kJobs));
+  EXPECT_EQ(q.Count(), 0);
+}
+
+TEST_F(ParserReadTest, JobWingsItemsAndErrors) {
+  clsTxtParser p;
+  ASSERT_TRUE(LoadText(p, Header() + "1;10;11;12;\r\n2;20;\r\n3;30;31;\r\n", kJobWings)) << p.GetLastError();
+  ASSERT_EQ(p.Count(), 3);
+  EXPECT_EQ(p.FindIndex(0)->GetObjectTData(), "1;10;11;12;");
+  EXPECT_EQ(p.FindIndex(1)->GetObjectTData(), "2;20;");
+  EXPECT_EQ(p.FindIndex(2)->otype, 0);
+  EXPECT_EQ(p.FindIndex(2)->id, 3);
+
+  clsTxtParser q;
+  EXPECT_FALSE(LoadText(q, "1;10;abc;\r\n", kJobWings));
+  EXPECT_EQ(q.GetLastError(), "Expected number, not abc");
+  clsTxtParser r;
+  EXPECT_FALSE(LoadText(r, "1;\r\n", kJobWings));
+  EXPECT_EQ(r.GetLastError(), "Attempt to read at EOF");
+}
+
+TEST_F(ParserReadTest, WareListsAndIconData) {
+  clsTxtParser p;
+  ASSERT_TRUE(LoadText(p, Header() + "3;\r\n2;SS_WARE_A;SS_WARE_B;\r\n0;\r\n1;12;\r\n", kWareLists)) << p.GetLastError();
+  ASSERT_EQ(p.Count(), 3);
+  EXPECT_EQ(p.FindIndex(0)->size(), 2);
+  EXPECT_EQ(p.FindIndex(1)->size(), 0);
+  EXPECT_EQ(p.FindIndex(2)->Value(0).Kind(), kz::VariantKind::String);  // every ware is a text
+  EXPECT_EQ(p.FindIndex(2)->otype, kWareLists);
+
+  clsTxtParser icons;
+  ASSERT_TRUE(LoadText(icons, "sheet;ICONS;16;16;2;\r\nI_A;x;1;2;3;4;\r\nI_B;y;5;6;7;8;\r\nsheet2;ICONS2;8;8;0;\r\n",
+                       kIconData))
+      << icons.GetLastError();
+  ASSERT_EQ(icons.Count(), 3);
+  EXPECT_EQ(icons.FindIndex(0)->GetObjectTData(), "sheet;ICONS;16;16;2;sheet2;ICONS2;8;8;0;");
+  EXPECT_EQ(icons.FindIndex(1)->GetObjectTData(), "1;2;3;4;I_A;");
+  EXPECT_EQ(icons.FindIndex(2)->ObjectName(), "I_B");
+  // The main record was filed when it was still empty: first in name order.
+  EXPECT_EQ(icons.objects.Item(1), icons.FindIndex(0));
+
+  clsTxtParser empty;
+  EXPECT_FALSE(LoadText(empty, "", kIconData));
+  EXPECT_EQ(empty.GetLastError(), "File is empty");
+}
