@@ -166,12 +166,14 @@ uint32_t CatalogIndex::AddFolder(uint32_t offset, uint32_t length, uint64_t hash
 }
 
 // The folders of the last lines, by the folder's length and last byte: most lines
-// name a folder met a few lines before, found here by comparing bytes, without hashing.
+// name a folder met a few lines before, found here by comparing bytes (with those of
+// the line that last named it, where they lie in the text), without hashing.
 // Each keeps the state of HashNoCase over the whole words of the folder and its "\"
 // for the last stem length met in it: the next stem of that length there hashes only
 // the words after them.
 struct CatalogIndex::Builder {
   struct Recent {
+    const char* bytes = nullptr;  // the folder as the line that set it spelt it (null: none)
     uint32_t length = 0;
     uint32_t id = kNoEntry;
     uint32_t stemLength = 0;  // 0: no state kept
@@ -234,10 +236,11 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   if (nameStart > 0) {
     const uint32_t length = nameStart - 1;
     Builder::Recent& r = b.recent[(length ^ static_cast<unsigned char>(p[length - 1]) * 5u) & 15];
-    if (r.id != kNoEntry && r.length == length && SameBytes(f.text + folders_[r.id].offset, p, length)) {
+    if (r.bytes != nullptr && r.length == length && SameBytes(r.bytes, p, length)) {
       folder = r.id;
     } else {
       folder = FolderOf(static_cast<uint32_t>(lineStart), length, HashNoCase(std::string_view(p, length)), b.table);
+      r.bytes = p;
       r.length = length;
       r.id = folder;
       r.stemLength = 0;

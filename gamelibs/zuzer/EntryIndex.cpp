@@ -137,16 +137,17 @@ __attribute__((always_inline)) inline bool EntryIndex::Place(uint64_t slot, size
   const size_t mask = slots_.size() - 1;
   size_t s = Home(slot);
 #if defined(__SSE2__)
-  // Most slots go to the first empty slot of the eight from their home on, with none
+  // Most slots go to the first empty slot of the four from their home on (at most
+  // five slots of eight are taken: four taken in a row are rare), with none
   // of the same upper half before it: found without a branch on each slot (whether a
   // slot is taken is a coin's throw at this load, and each wrong guess costs the
   // processor its pipeline). Anything else is left to the probe below.
-  if (s + 8 <= slots_.size() && (stop == kNoStop || stop <= s || stop >= s + 8)) {
+  if (s + 4 <= slots_.size() && (stop == kNoStop || stop <= s || stop >= s + 4)) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i upper = _mm_set1_epi64x(static_cast<long long>(high));
     const uint64_t* const at = &slots_[s];
     unsigned empty = 0, same = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 2; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * k));
       __m128i z = _mm_cmpeq_epi32(v, zero);
       z = _mm_and_si128(z, _mm_shuffle_epi32(z, _MM_SHUFFLE(2, 3, 0, 1)));  // both halves zero
