@@ -198,6 +198,9 @@ struct CatalogIndex::Fill {
   size_t count;
   size_t capacity;
   uint64_t total;
+  // The text passes 4 GB: a line may then start past what an entry holds, or the
+  // entries pass their bound (a shorter text has too few lines for either).
+  bool huge;
 };
 
 namespace {
@@ -253,6 +256,7 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
     }
     stemHash = HashRest(r.state, p, whole, stemEnd);
   } else {
+    b.topHolds = true;
     stemHash = HashNoCase(std::string_view(p, stemEnd));
   }
   if (f.count == f.capacity) [[unlikely]]
@@ -263,7 +267,6 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   f.folders[i] = folder;
   f.slots[i] = (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
   ++b.partSizes[stemHash >> 56];
-  b.topHolds |= nameStart == 0;
   f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), static_cast<uint32_t>(size),
                        nameStart, stemEnd, folder, f.total, stemHash};
   f.total += size;
@@ -345,7 +348,7 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   const uint64_t bad = (m.control & inPath) | (seps & nameBegins) | (seps & last) | (dots & nameBegins & nameEnds) |
                        (dots & nameBegins & (dots >> 1) & (nameEnds >> 1));
   if (bad != 0 || (blank >= 2 && p[1] == ':')) return false;
-  if (f.total + size > f.dataSize || pos > 0xffffffffULL || f.count >= 0x7fffffff) return false;
+  if (f.total + size > f.dataSize || (f.huge && (pos > 0xffffffffULL || f.count >= 0x7fffffff))) return false;
   for (uint64_t s = m.slash & inPath; s != 0; s &= s - 1) p[__builtin_ctzll(s)] = '\\';
   const uint32_t nameStart = seps ? static_cast<uint32_t>(Highest(seps) + 1) : 0;
   const uint64_t extension = dots & ~((uint64_t{2} << nameStart) - 1);  // a dot after the name's first character
@@ -530,7 +533,7 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
 
 bool CatalogIndex::ParseLines(Builder& builder, std::string& why) {
   Fill f{text_.data(), textSize_, dataSize_, Entries(), reinterpret_cast<uint32_t*>(folderBlock_.data()),
-         reinterpret_cast<uint64_t*>(lineSlots_.data()), count_, capacity_, total_};
+         reinterpret_cast<uint64_t*>(lineSlots_.data()), count_, capacity_, total_, textSize_ > 0xffffffffULL};
   const bool read = ParseLinesInto(f, builder, why);
   count_ = f.count;
   total_ = f.total;
