@@ -122,6 +122,26 @@ class CompactKey {
 };
 }  // namespace detail
 
+// Key tables: a table's slots are at least 16, and from a small page of slots (4 KiB)
+// on, whole pages of them (the rest of a page touched would be resident all the same).
+inline constexpr size_t kKeySlotBytes = 8;
+constexpr size_t KeyTableSlots(size_t least) noexcept {
+  constexpr size_t kPageSlots = 4096 / kKeySlotBytes;
+  if (least <= 16) return 16;
+  return least < kPageSlots ? least : (least + kPageSlots - 1) / kPageSlots * kPageSlots;
+}
+// The slots of a key table that holds `keys` keys: the fewest that keep it at most three
+// quarters full. A table made for a known count (a collection made at once, or
+// reserved) is just this large: its memory is taken once, not grown to it by doubling.
+constexpr size_t KeyTableSizeFor(size_t keys) noexcept {
+  return KeyTableSlots(keys / 3 * 4 + (keys % 3 * 4 + 2) / 3);  // keys * 4 / 3, rounded up
+}
+// The slots of a key table of `size` slots grown for `keys` keys, one Add at a time: at
+// least twice as many, so that adding n keys moves the table O(log n) times.
+constexpr size_t KeyTableGrowth(size_t size, size_t keys) noexcept {
+  return std::max(KeyTableSlots(size * 2), KeyTableSizeFor(keys));
+}
+
 template <class T>
 class Collection {
   struct Node {
@@ -146,6 +166,7 @@ class Collection {
     uint32_t node;
     uint32_t hash;
   };
+  static_assert(sizeof(Slot) == kKeySlotBytes);
 
  public:
   Collection() = default;
@@ -206,7 +227,7 @@ class Collection {
     size_t slot = 0;
     uint32_t hash = 0;
     if (!key.empty()) {
-      if (NeedsGrowth(keyed_ + 1)) Rehash(TableSizeFor(keyed_ + 1));
+      if (NeedsGrowth(keyed_ + 1)) Rehash(KeyTableGrowth(slots_.size(), keyed_ + 1));
       hash = HashOf(key);
       slot = Probe(key, hash);
       if (slots_[slot].node != 0) throw AppError(kErrDuplicateKey, "Collection.Add");
@@ -311,7 +332,7 @@ class Collection {
     Separate();
     nodes_.reserve(n);
     MakeBulk(n);
-    if (NeedsGrowth(n)) Rehash(TableSizeFor(n));
+    if (NeedsGrowth(n)) Rehash(KeyTableSizeFor(n));
   }
 
   // Replaces every item by n items made in position order: make(i) gives item i and
@@ -380,19 +401,20 @@ class Collection {
   const_iterator end() const { return const_iterator(Shown().nodes_.cend()); }
 
  private:
-  // The hash kept for a key: the folded FNV-1a value, mixed so that its low bits serve
-  // a table whose size is a power of two.
+  // The hash kept for a key: the folded FNV-1a value, mixed so that its high bits are
+  // as good as its low ones (a key's home slot is taken from them, HomeOf).
   static uint32_t HashOf(std::string_view key) noexcept {
     uint64_t h = static_cast<uint64_t>(detail::FoldedHash{}(key));
     return static_cast<uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
   }
-  // The table is kept at most three quarters full.
+  // The table is kept at most three quarters full (see KeyTableSizeFor).
   bool NeedsGrowth(size_t keys) const noexcept { return keys * 4 > slots_.size() * 3; }
-  static size_t TableSizeFor(size_t keys) {
-    size_t size = 16;
-    while (size * 3 < keys * 4) size *= 2;
-    return size;
+  // The slot a hash probes first in a table of `size` slots: the hash scaled to the
+  // size, so that any size serves, and a table's slots are in the order of their hashes.
+  static size_t HomeOf(uint32_t hash, size_t size) noexcept {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * size) >> 32);
   }
+  size_t NextSlot(size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
 
   // The storage of a node id past the bulk block: its block and the place in it.
   static std::pair<size_t, size_t> PlaceOf(size_t id) noexcept {
@@ -416,8 +438,7 @@ class Collection {
 
   // The slot holding a key, or the free slot where the probe for it ends.
   size_t Probe(std::string_view key, uint32_t hash) const noexcept {
-    size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = HomeOf(hash, slots_.size());; i = NextSlot(i)) {
       const Slot& s = slots_[i];
       if (s.node == 0) return i;
       if (s.hash == hash && detail::FoldedEqual{}(NodeById(s.node - 1)->key.view(), key)) return i;
@@ -432,43 +453,41 @@ class Collection {
 
   void Rehash(size_t size) {
     std::vector<Slot, TableAllocator<Slot>> fresh(size, Slot{0, 0});
-    size_t mask = size - 1;
     for (const Slot& s : slots_) {
       if (s.node == 0) continue;
-      size_t i = s.hash & mask;
-      while (fresh[i].node != 0) i = (i + 1) & mask;
+      size_t i = HomeOf(s.hash, size);
+      while (fresh[i].node != 0) i = i + 1 == size ? 0 : i + 1;
       fresh[i] = s;
     }
     slots_ = std::move(fresh);
   }
 
-  // Fills an empty key table with the keys of every node. The entries go in by the
-  // part of the table they fall in (a counting sort on their home slots), so the
-  // table is written nearly in order rather than at random. Each key is hashed once:
-  // the entries are first listed in node order at the table's start, which is
-  // cleared again before they go in.
+  // Fills an empty key table, of just the size its keys need, with the keys of every
+  // node. The entries go in by the part of the table they fall in (a counting sort on
+  // the high bits of their hashes, which order their home slots), so the table is
+  // written nearly in order rather than at random. Each key is hashed once: the entries
+  // are first listed in node order at the table's start, which is cleared again before
+  // they go in; the sorted list lives only while they do.
   void FillTable(size_t keyed) {
-    const size_t size = TableSizeFor(keyed);
-    const size_t mask = size - 1;
+    const size_t size = KeyTableSizeFor(keyed);
     std::vector<Slot, TableAllocator<Slot>> table(size, Slot{0, 0});
-    const int tableBits = std::countr_zero(size);
-    const int partBits = std::min(tableBits, 12);
-    const int shift = tableBits - partBits;
+    const int partBits = std::min(static_cast<int>(std::bit_width(size)) - 1, 12);
+    const int shift = 32 - partBits;
     std::vector<uint32_t> starts((size_t{1} << partBits) + 1, 0);
     size_t listed = 0;
     for (const Node* node : nodes_) {
       if (node->key.empty()) continue;
       const uint32_t hash = HashOf(node->key.view());
       table[listed++] = Slot{node->id + 1, hash};
-      ++starts[((hash & mask) >> shift) + 1];
+      ++starts[(hash >> shift) + 1];
     }
     for (size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
-    std::vector<Slot, TableAllocator<Slot>> ordered(keyed);
-    for (size_t k = 0; k < keyed; ++k) ordered[starts[(table[k].hash & mask) >> shift]++] = table[k];
+    ScratchVector<Slot> ordered(keyed);
+    for (size_t k = 0; k < keyed; ++k) ordered[starts[table[k].hash >> shift]++] = table[k];
     std::fill(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(keyed), Slot{0, 0});
     for (const Slot& s : ordered) {
-      size_t i = s.hash & mask;
-      for (; table[i].node != 0; i = (i + 1) & mask) {
+      size_t i = HomeOf(s.hash, size);
+      for (; table[i].node != 0; i = i + 1 == size ? 0 : i + 1) {
         if (table[i].hash == s.hash && detail::FoldedEqual{}(NodeById(table[i].node - 1)->key.view(), NodeById(s.node - 1)->key.view()))
           throw AppError(kErrDuplicateKey, "Collection.Add");
       }
@@ -480,9 +499,8 @@ class Collection {
 
   // Empties slot i and moves up the entries after it that probed past it.
   void EraseSlot(size_t i) noexcept {
-    size_t mask = slots_.size() - 1;
-    for (size_t j = (i + 1) & mask; slots_[j].node != 0; j = (j + 1) & mask) {
-      size_t home = slots_[j].hash & mask;
+    for (size_t j = NextSlot(i); slots_[j].node != 0; j = NextSlot(j)) {
+      size_t home = HomeOf(slots_[j].hash, slots_.size());
       // The entry at j stays when its home lies cyclically in (i, j].
       bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);
       if (!stays) {
@@ -615,7 +633,7 @@ class Collection {
   using BlockPtr = std::unique_ptr<NodeStorage[], BlockFree>;
 
   std::vector<Node*, TableAllocator<Node*>> nodes_;  // position order
-  std::vector<Slot, TableAllocator<Slot>> slots_;    // key table (size 0 or a power of two)
+  std::vector<Slot, TableAllocator<Slot>> slots_;    // key table (size 0 or KeyTableSizeFor a count)
   std::vector<BlockPtr> blocks_;
   BlockPtr bulk_{nullptr, BlockFree{0}};              // the first bulkCount_ nodes (AssignAll)
   size_t bulkCount_ = 0;
