@@ -79,23 +79,24 @@ struct FoldedEqual {
 inline bool KeysEqual(std::string_view a, std::string_view b) noexcept { return detail::FoldedEqual{}(a, b); }
 
 namespace detail {
-// A key in 16 bytes: up to 15 bytes in place (their count in the last byte), a longer
-// one in a copy of its own (its address and length, the last byte kLong). Keys such as
-// "12k", the common case, take no allocation and half the room of a std::string.
+// A key in 12 bytes: up to 10 bytes in place (their count in the last byte), a longer
+// one in a block of its own (its length, 4 bytes, then its bytes; the block's address
+// in place, the last byte kLong). Keys such as "12k", the common case, take no
+// allocation and well under half the room of a std::string.
 class CompactKey {
  public:
   explicit CompactKey(std::string_view k) {
-    if (k.size() < kLong) {
+    if (k.size() <= kInlineMost) {
       if (!k.empty()) std::memcpy(bytes_, k.data(), k.size());
       bytes_[kLong] = static_cast<unsigned char>(k.size());
       return;
     }
     if (k.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("key too long");
-    char* copy = new char[k.size()];
-    std::memcpy(copy, k.data(), k.size());
+    char* block = new char[4 + k.size()];
     const uint32_t n = static_cast<uint32_t>(k.size());
-    std::memcpy(bytes_, &copy, sizeof copy);
-    std::memcpy(bytes_ + 8, &n, 4);
+    std::memcpy(block, &n, 4);
+    std::memcpy(block + 4, k.data(), k.size());
+    std::memcpy(bytes_, &block, sizeof block);
     bytes_[kLong] = kLong;
   }
   CompactKey(const CompactKey&) = delete;
@@ -105,21 +106,24 @@ class CompactKey {
   }
   std::string_view view() const noexcept {
     if (bytes_[kLong] != kLong) return std::string_view(reinterpret_cast<const char*>(bytes_), bytes_[kLong]);
+    const char* block = Long();
     uint32_t n;
-    std::memcpy(&n, bytes_ + 8, 4);
-    return std::string_view(Long(), n);
+    std::memcpy(&n, block, 4);
+    return std::string_view(block + 4, n);
   }
   bool empty() const noexcept { return bytes_[kLong] == 0; }
 
  private:
-  static constexpr unsigned char kLong = 15;
+  static constexpr unsigned char kLong = 11;
+  static constexpr size_t kInlineMost = 10;
   char* Long() const noexcept {
     char* p;
     std::memcpy(&p, bytes_, sizeof p);
     return p;
   }
-  alignas(8) unsigned char bytes_[16];
+  unsigned char bytes_[12];
 };
+static_assert(sizeof(CompactKey) == 12 && alignof(CompactKey) == 1);
 }  // namespace detail
 
 // Key tables: a table's slots are at least 16, and from a small page of slots (4 KiB)
@@ -144,13 +148,14 @@ constexpr size_t KeyTableGrowth(size_t size, size_t keys) noexcept {
 
 template <class T>
 class Collection {
+  // A node's place in the blocks, its id, is told by its address (IdOf): a node of an
+  // item held by a shared pointer, the common case, takes 32 bytes.
   struct Node {
     T item;
     detail::CompactKey key;
     uint32_t index;  // 0-based position, valid when < validUpTo_
-    uint32_t id;     // the node's place in the blocks
     template <class U>
-    Node(U&& i, std::string_view k, uint32_t n) : item(std::forward<U>(i)), key(k), index(0), id(n) {}
+    Node(U&& i, std::string_view k) : item(std::forward<U>(i)), key(k), index(0) {}
   };
   // Nodes are made in blocks, so that adding an item costs no allocation of its own. A
   // collection made at once (AssignAll) holds its first nodes in one block of just their
@@ -233,12 +238,13 @@ class Collection {
       if (slots_[slot].node != 0) throw AppError(kErrDuplicateKey, "Collection.Add");
     }
     if (nodes_.size() == nodes_.capacity()) nodes_.reserve(std::max<size_t>(16, nodes_.size() * 2));
-    Node* raw = MakeNode(std::forward<U>(item), key);
+    uint32_t id;
+    Node* raw = MakeNode(std::forward<U>(item), key, id);
     raw->index = static_cast<uint32_t>(at);
     // Cannot throw: the room is reserved above.
     nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at), raw);
     if (!key.empty()) {
-      slots_[slot] = Slot{raw->id + 1, hash};
+      slots_[slot] = Slot{id + 1, hash};
       ++keyed_;
     }
     if (at == n) {
@@ -347,7 +353,8 @@ class Collection {
     size_t keyed = 0;
     for (size_t i = 0; i < n; ++i) {
       auto made = make(i);
-      Node* node = fresh.MakeNode(std::move(made.first), std::string_view(made.second));
+      uint32_t id;
+      Node* node = fresh.MakeNode(std::move(made.first), std::string_view(made.second), id);
       node->index = static_cast<uint32_t>(i);
       fresh.nodes_.push_back(node);
       keyed += node->key.empty() ? 0 : 1;
@@ -435,6 +442,17 @@ class Collection {
     bulkCount_ = n;
   }
   Node* NodeById(uint32_t id) const noexcept { return std::launder(reinterpret_cast<Node*>(StorageOf(id))); }
+  // The id of a node of this collection's, from its address.
+  uint32_t IdOf(const Node* node) const noexcept {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(node);
+    const uintptr_t bulk = reinterpret_cast<uintptr_t>(bulk_.get());
+    if (at - bulk < bulkCount_ * sizeof(NodeStorage)) return static_cast<uint32_t>((at - bulk) / sizeof(NodeStorage));
+    size_t first = bulkCount_;
+    for (size_t b = 0;; first += kFirstBlock << b, ++b) {
+      const uintptr_t block = reinterpret_cast<uintptr_t>(blocks_[b].get());
+      if (at - block < BlockBytes(b)) return static_cast<uint32_t>(first + (at - block) / sizeof(NodeStorage));
+    }
+  }
 
   // The slot holding a key, or the free slot where the probe for it ends.
   size_t Probe(std::string_view key, uint32_t hash) const noexcept {
@@ -478,7 +496,7 @@ class Collection {
     for (const Node* node : nodes_) {
       if (node->key.empty()) continue;
       const uint32_t hash = HashOf(node->key.view());
-      table[listed++] = Slot{node->id + 1, hash};
+      table[listed++] = Slot{IdOf(node) + 1, hash};
       ++starts[(hash >> shift) + 1];
     }
     for (size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
@@ -511,9 +529,9 @@ class Collection {
     slots_[i] = Slot{0, 0};
   }
 
+  // A node made in a free place, or the next one; `id` its place.
   template <class U>
-  Node* MakeNode(U&& item, std::string_view key) {
-    uint32_t id;
+  Node* MakeNode(U&& item, std::string_view key, uint32_t& id) {
     bool reused = !free_.empty();
     if (reused) {
       id = free_.back();
@@ -524,7 +542,7 @@ class Collection {
         blocks_.push_back(BlockPtr(static_cast<NodeStorage*>(AllocateTable(BlockBytes(blocks_.size()))),
                                    BlockFree{BlockBytes(blocks_.size())}));
     }
-    Node* node = ::new (StorageOf(id)) Node(std::forward<U>(item), key, id);
+    Node* node = ::new (StorageOf(id)) Node(std::forward<U>(item), key);
     if (reused)
       free_.pop_back();
     else
@@ -533,7 +551,7 @@ class Collection {
   }
 
   void FreeNode(Node* node) noexcept {
-    uint32_t id = node->id;
+    const uint32_t id = IdOf(node);
     node->~Node();
     // free_ has room: its capacity is raised before a node is taken out of the list.
     free_.push_back(id);
