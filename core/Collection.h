@@ -6,7 +6,10 @@
 // Complexity (n = Count()):
 //   Add at the end ............ O(1) amortised (plus one hash insert when keyed)
 //   AssignAll ................. O(n), the key table filled in its own order (no
-//                               cache miss per key on large collections)
+//                               cache miss per key on large collections); the
+//                               items stand in one block in their order, and no
+//                               list of positions is made before the order changes
+//                               (then one O(n) listing)
 //   Add before/after a position O(n) (pointer shift)
 //   Item(pos), Key(pos) ....... O(1)
 //   Item(key), Find, Exists ... O(1) average (hash of the folded key, no allocation)
@@ -210,14 +213,15 @@ class Collection {
   // Whether this collection shows another's items (a mirror not parted yet).
   bool Mirrors() const noexcept { return mirrorOf_ != nullptr; }
 
-  int32_t Count() const noexcept { return static_cast<int32_t>(Shown().nodes_.size()); }
-  bool Empty() const noexcept { return Shown().nodes_.empty(); }
+  int32_t Count() const noexcept { return static_cast<int32_t>(Shown().Size()); }
+  bool Empty() const noexcept { return Shown().Size() == 0; }
 
   // Adds an item, optionally keyed, at the end or before/after a 1-based position
   // (give at most one of before/after). Returns the new item.
   template <class U>
   T& Add(U&& item, std::string_view key = {}, int32_t before = 0, int32_t after = 0) {
     Separate();
+    ListNodes();
     size_t n = nodes_.size();
     size_t at = n;
     if (before != 0 && after != 0) throw AppError(kErrInvalidArgument, "Collection.Add");
@@ -323,6 +327,9 @@ class Collection {
       mirror->Steal(*this);
     }
     Unlink();
+    if (madeOrder_)
+      for (size_t i = 0; i < made_; ++i) NodeById(static_cast<uint32_t>(i))->~Node();
+    madeOrder_ = false;
     for (Node* node : nodes_) node->~Node();
     nodes_.clear();
     slots_.clear();
@@ -336,6 +343,7 @@ class Collection {
   }
   void Reserve(size_t n) {
     Separate();
+    ListNodes();
     nodes_.reserve(n);
     MakeBulk(n);
     if (NeedsGrowth(n)) Rehash(KeyTableSizeFor(n));
@@ -348,15 +356,17 @@ class Collection {
   template <class Make>
   void AssignAll(size_t n, Make&& make) {
     Collection fresh;
-    fresh.nodes_.reserve(n);
     fresh.MakeBulk(n);
+    // Nodes in one block stand in the order made: no list of them is needed.
+    fresh.madeOrder_ = fresh.bulkCount_ == n;
+    if (!fresh.madeOrder_) fresh.nodes_.reserve(n);
     size_t keyed = 0;
     for (size_t i = 0; i < n; ++i) {
       auto made = make(i);
       uint32_t id;
       Node* node = fresh.MakeNode(std::move(made.first), std::string_view(made.second), id);
       node->index = static_cast<uint32_t>(i);
-      fresh.nodes_.push_back(node);
+      if (!fresh.madeOrder_) fresh.nodes_.push_back(node);
       keyed += node->key.empty() ? 0 : 1;
     }
     fresh.validUpTo_ = n;
@@ -367,8 +377,8 @@ class Collection {
   // Iteration over the items in position order.
   template <bool Const>
   class Iter {
-    using Base = typename std::vector<Node*, TableAllocator<Node*>>::const_iterator;
-    Base it_;
+    const Collection* c_ = nullptr;
+    size_t i_ = 0;
 
    public:
     using iterator_category = std::random_access_iterator_tag;
@@ -377,35 +387,35 @@ class Collection {
     using reference = std::conditional_t<Const, const T&, T&>;
     using pointer = std::conditional_t<Const, const T*, T*>;
     Iter() = default;
-    explicit Iter(Base it) : it_(it) {}
-    reference operator*() const { return (*it_)->item; }
-    pointer operator->() const { return &(*it_)->item; }
-    std::string_view key() const { return (*it_)->key.view(); }
-    Iter& operator++() { ++it_; return *this; }
-    Iter operator++(int) { Iter t = *this; ++it_; return t; }
-    Iter& operator--() { --it_; return *this; }
-    Iter operator--(int) { Iter t = *this; --it_; return t; }
-    Iter& operator+=(difference_type d) { it_ += d; return *this; }
-    Iter& operator-=(difference_type d) { it_ -= d; return *this; }
-    Iter operator+(difference_type d) const { return Iter(it_ + d); }
-    Iter operator-(difference_type d) const { return Iter(it_ - d); }
-    difference_type operator-(const Iter& o) const { return it_ - o.it_; }
-    reference operator[](difference_type d) const { return (*(it_ + d))->item; }
-    bool operator==(const Iter& o) const { return it_ == o.it_; }
-    auto operator<=>(const Iter& o) const { return it_ <=> o.it_; }
+    Iter(const Collection* c, size_t i) : c_(c), i_(i) {}
+    reference operator*() const { return c_->NodeAtIndex(i_)->item; }
+    pointer operator->() const { return &c_->NodeAtIndex(i_)->item; }
+    std::string_view key() const { return c_->NodeAtIndex(i_)->key.view(); }
+    Iter& operator++() { ++i_; return *this; }
+    Iter operator++(int) { Iter t = *this; ++i_; return t; }
+    Iter& operator--() { --i_; return *this; }
+    Iter operator--(int) { Iter t = *this; --i_; return t; }
+    Iter& operator+=(difference_type d) { i_ += static_cast<size_t>(d); return *this; }
+    Iter& operator-=(difference_type d) { i_ -= static_cast<size_t>(d); return *this; }
+    Iter operator+(difference_type d) const { return Iter(c_, i_ + static_cast<size_t>(d)); }
+    Iter operator-(difference_type d) const { return Iter(c_, i_ - static_cast<size_t>(d)); }
+    difference_type operator-(const Iter& o) const { return static_cast<difference_type>(i_) - static_cast<difference_type>(o.i_); }
+    reference operator[](difference_type d) const { return c_->NodeAtIndex(i_ + static_cast<size_t>(d))->item; }
+    bool operator==(const Iter& o) const { return i_ == o.i_; }
+    auto operator<=>(const Iter& o) const { return i_ <=> o.i_; }
   };
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
   iterator begin() {
     Separate();
-    return iterator(nodes_.cbegin());
+    return iterator(this, 0);
   }
   iterator end() {
     Separate();
-    return iterator(nodes_.cend());
+    return iterator(this, Size());
   }
-  const_iterator begin() const { return const_iterator(Shown().nodes_.cbegin()); }
-  const_iterator end() const { return const_iterator(Shown().nodes_.cend()); }
+  const_iterator begin() const { return const_iterator(&Shown(), 0); }
+  const_iterator end() const { return const_iterator(&Shown(), Shown().Size()); }
 
  private:
   // The hash kept for a key: the folded FNV-1a value, mixed so that its high bits are
@@ -442,6 +452,17 @@ class Collection {
     bulkCount_ = n;
   }
   Node* NodeById(uint32_t id) const noexcept { return std::launder(reinterpret_cast<Node*>(StorageOf(id))); }
+  // The number of items, and the node at a 0-based position.
+  size_t Size() const noexcept { return madeOrder_ ? made_ : nodes_.size(); }
+  Node* NodeAtIndex(size_t i) const noexcept { return madeOrder_ ? NodeById(static_cast<uint32_t>(i)) : nodes_[i]; }
+  // Before the order changes: the list of the nodes in position order, made from the
+  // order they were made in (nothing changes when it cannot be made).
+  void ListNodes() {
+    if (!madeOrder_) return;
+    nodes_.reserve(made_);
+    for (size_t i = 0; i < made_; ++i) nodes_.push_back(NodeById(static_cast<uint32_t>(i)));
+    madeOrder_ = false;
+  }
   // The id of a node of this collection's, from its address.
   uint32_t IdOf(const Node* node) const noexcept {
     const uintptr_t at = reinterpret_cast<uintptr_t>(node);
@@ -493,7 +514,8 @@ class Collection {
     const int shift = 32 - partBits;
     std::vector<uint32_t> starts((size_t{1} << partBits) + 1, 0);
     size_t listed = 0;
-    for (const Node* node : nodes_) {
+    for (size_t n = Size(), at = 0; at < n; ++at) {
+      const Node* node = NodeAtIndex(at);
       if (node->key.empty()) continue;
       const uint32_t hash = HashOf(node->key.view());
       table[listed++] = Slot{IdOf(node) + 1, hash};
@@ -558,8 +580,8 @@ class Collection {
   }
 
   Node& NodeAt(int32_t pos, const char* source) {
-    if (pos < 1 || static_cast<size_t>(pos) > nodes_.size()) throw AppError(kErrSubscript, source);
-    return *nodes_[static_cast<size_t>(pos) - 1];
+    if (pos < 1 || static_cast<size_t>(pos) > Size()) throw AppError(kErrSubscript, source);
+    return *NodeAtIndex(static_cast<size_t>(pos) - 1);
   }
 
   size_t IndexOf(const Node* node) const {
@@ -570,6 +592,7 @@ class Collection {
   }
 
   void EraseAt(size_t i) {
+    ListNodes();
     Node* node = nodes_[i];
     free_.reserve(free_.size() + 1);
     if (!node->key.empty()) {
@@ -584,8 +607,8 @@ class Collection {
   // This collection (holding nothing, no mirror) made the same as `o` shows.
   void CopyFrom(const Collection& o) {
     const Collection& from = o.Shown();
-    AssignAll(from.nodes_.size(), [&from](size_t i) {
-      const Node* n = from.nodes_[i];
+    AssignAll(from.Size(), [&from](size_t i) {
+      const Node* n = from.NodeAtIndex(i);
       return std::pair<const T&, std::string_view>(n->item, n->key.view());
     });
   }
@@ -624,6 +647,7 @@ class Collection {
 
   void Steal(Collection& o) noexcept {
     nodes_ = std::move(o.nodes_);
+    madeOrder_ = o.madeOrder_;
     slots_ = std::move(o.slots_);
     blocks_ = std::move(o.blocks_);
     bulk_ = std::move(o.bulk_);
@@ -633,6 +657,7 @@ class Collection {
     keyed_ = o.keyed_;
     validUpTo_ = o.validUpTo_;
     o.nodes_.clear();
+    o.madeOrder_ = false;
     o.slots_.clear();
     o.blocks_.clear();
     o.bulk_.reset();
@@ -650,7 +675,8 @@ class Collection {
   };
   using BlockPtr = std::unique_ptr<NodeStorage[], BlockFree>;
 
-  std::vector<Node*, TableAllocator<Node*>> nodes_;  // position order
+  std::vector<Node*, TableAllocator<Node*>> nodes_;  // position order (empty while madeOrder_)
+  bool madeOrder_ = false;  // the nodes stand in the order made, ids 0 to made_ - 1, none freed
   std::vector<Slot, TableAllocator<Slot>> slots_;    // key table (size 0 or KeyTableSizeFor a count)
   std::vector<BlockPtr> blocks_;
   BlockPtr bulk_{nullptr, BlockFree{0}};              // the first bulkCount_ nodes (AssignAll)

@@ -8,9 +8,11 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Collection.h"
+#include "core/PagePool.h"
 
 namespace {
 
@@ -115,6 +117,44 @@ TEST(CollectionTable, TablesOfEverySizeFindAndLoseTheirKeys) {
       EXPECT_EQ(c.Item(keys[0]), n);
     }
   }
+}
+
+// A large collection made at once holds its nodes and its key table, just as large as
+// they need, and nothing more, until its order changes: then it lists its nodes in
+// position order, and holds what it held before as well.
+TEST(CollectionTable, MadeAtOnceItHoldsItsNodesAndKeysOnly) {
+  constexpr size_t n = 200000;
+  std::vector<std::string> keys(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = std::to_string(i) + "k";
+  const size_t before = kz::PagePool::InUse();
+  Collection<int32_t> c;
+  c.AssignAll(n, [&](size_t i) { return std::pair<int32_t, std::string_view>(static_cast<int32_t>(i), keys[i]); });
+  // A node: the item, a key of 12 bytes and its position.
+  const size_t nodes = kz::PagePool::RoundUp(n * (sizeof(int32_t) + 12 + 4));
+  const size_t table = kz::PagePool::RoundUp(KeyTableSizeFor(n) * kz::kKeySlotBytes);
+  EXPECT_EQ(kz::PagePool::InUse() - before, nodes + table);
+  int32_t sum = 0, at = 0;
+  bool inOrder = true;
+  for (int32_t item : std::as_const(c)) {
+    inOrder = inOrder && item == at++;
+    sum += item & 1;
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(sum, static_cast<int32_t>(n / 2));
+  EXPECT_EQ(c.Item(static_cast<int32_t>(n)), static_cast<int32_t>(n - 1));
+  EXPECT_EQ(c.PositionOf("77K"), 78);
+
+  c.Remove(5);
+  EXPECT_GE(kz::PagePool::InUse() - before, nodes + table + (n - 1) * sizeof(void*));
+  EXPECT_EQ(c.Count(), static_cast<int32_t>(n - 1));
+  EXPECT_EQ(c.Item(5), 5);
+  EXPECT_EQ(c.Item(6), 6);
+  EXPECT_EQ(c.PositionOf("77K"), 77);
+  EXPECT_EQ(c.Find("4k"), nullptr);
+  c.Add(-1, "first", 1);
+  EXPECT_EQ(c.Item(1), -1);
+  EXPECT_EQ(*(c.begin() + 1), 0);
+  EXPECT_EQ(c.end() - c.begin(), static_cast<std::ptrdiff_t>(n));
 }
 
 }  // namespace
