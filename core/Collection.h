@@ -328,7 +328,7 @@ class Collection {
     }
     Unlink();
     if (madeOrder_)
-      for (size_t i = 0; i < made_; ++i) NodeById(static_cast<uint32_t>(i))->~Node();
+      for (size_t i = 0; i < made_; ++i) std::launder(reinterpret_cast<Node*>(bulk_[i].bytes))->~Node();
     madeOrder_ = false;
     for (Node* node : nodes_) node->~Node();
     nodes_.clear();
@@ -514,12 +514,17 @@ class Collection {
     const int shift = 32 - partBits;
     std::vector<uint32_t> starts((size_t{1} << partBits) + 1, 0);
     size_t listed = 0;
-    for (size_t n = Size(), at = 0; at < n; ++at) {
-      const Node* node = NodeAtIndex(at);
-      if (node->key.empty()) continue;
+    auto list = [&](const Node* node, uint32_t id) {
+      if (node->key.empty()) return;
       const uint32_t hash = HashOf(node->key.view());
-      table[listed++] = Slot{IdOf(node) + 1, hash};
+      table[listed++] = Slot{id + 1, hash};
       ++starts[(hash >> shift) + 1];
+    };
+    if (madeOrder_) {
+      // Node i is the block's i-th.
+      for (size_t i = 0; i < made_; ++i) list(std::launder(reinterpret_cast<const Node*>(bulk_[i].bytes)), static_cast<uint32_t>(i));
+    } else {
+      for (const Node* node : nodes_) list(node, IdOf(node));
     }
     for (size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
     ScratchVector<Slot> ordered(keyed);
