@@ -6,7 +6,10 @@
 // Complexity (n = Count()):
 //   Add at the end ............ O(1) amortised (plus one hash insert when keyed)
 //   AssignAll ................. O(n), the key table filled in its own order (no
-//                               cache miss per key on large collections)
+//                               cache miss per key on large collections); the
+//                               items stand in one block in their order, and no
+//                               list of positions is made before the order changes
+//                               (then one O(n) listing)
 //   Add before/after a position O(n) (pointer shift)
 //   Item(pos), Key(pos) ....... O(1)
 //   Item(key), Find, Exists ... O(1) average (hash of the folded key, no allocation)
@@ -79,23 +82,24 @@ struct FoldedEqual {
 inline bool KeysEqual(std::string_view a, std::string_view b) noexcept { return detail::FoldedEqual{}(a, b); }
 
 namespace detail {
-// A key in 16 bytes: up to 15 bytes in place (their count in the last byte), a longer
-// one in a copy of its own (its address and length, the last byte kLong). Keys such as
-// "12k", the common case, take no allocation and half the room of a std::string.
+// A key in 12 bytes: up to 10 bytes in place (their count in the last byte), a longer
+// one in a block of its own (its length, 4 bytes, then its bytes; the block's address
+// in place, the last byte kLong). Keys such as "12k", the common case, take no
+// allocation and well under half the room of a std::string.
 class CompactKey {
  public:
   explicit CompactKey(std::string_view k) {
-    if (k.size() < kLong) {
+    if (k.size() <= kInlineMost) {
       if (!k.empty()) std::memcpy(bytes_, k.data(), k.size());
       bytes_[kLong] = static_cast<unsigned char>(k.size());
       return;
     }
     if (k.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("key too long");
-    char* copy = new char[k.size()];
-    std::memcpy(copy, k.data(), k.size());
+    char* block = new char[4 + k.size()];
     const uint32_t n = static_cast<uint32_t>(k.size());
-    std::memcpy(bytes_, &copy, sizeof copy);
-    std::memcpy(bytes_ + 8, &n, 4);
+    std::memcpy(block, &n, 4);
+    std::memcpy(block + 4, k.data(), k.size());
+    std::memcpy(bytes_, &block, sizeof block);
     bytes_[kLong] = kLong;
   }
   CompactKey(const CompactKey&) = delete;
@@ -105,32 +109,56 @@ class CompactKey {
   }
   std::string_view view() const noexcept {
     if (bytes_[kLong] != kLong) return std::string_view(reinterpret_cast<const char*>(bytes_), bytes_[kLong]);
+    const char* block = Long();
     uint32_t n;
-    std::memcpy(&n, bytes_ + 8, 4);
-    return std::string_view(Long(), n);
+    std::memcpy(&n, block, 4);
+    return std::string_view(block + 4, n);
   }
   bool empty() const noexcept { return bytes_[kLong] == 0; }
 
  private:
-  static constexpr unsigned char kLong = 15;
+  static constexpr unsigned char kLong = 11;
+  static constexpr size_t kInlineMost = 10;
   char* Long() const noexcept {
     char* p;
     std::memcpy(&p, bytes_, sizeof p);
     return p;
   }
-  alignas(8) unsigned char bytes_[16];
+  unsigned char bytes_[12];
 };
+static_assert(sizeof(CompactKey) == 12 && alignof(CompactKey) == 1);
 }  // namespace detail
+
+// Key tables: a table's slots are at least 16, and from a small page of slots (4 KiB)
+// on, whole pages of them (the rest of a page touched would be resident all the same).
+inline constexpr size_t kKeySlotBytes = 8;
+constexpr size_t KeyTableSlots(size_t least) noexcept {
+  constexpr size_t kPageSlots = 4096 / kKeySlotBytes;
+  if (least <= 16) return 16;
+  return least < kPageSlots ? least : (least + kPageSlots - 1) / kPageSlots * kPageSlots;
+}
+// The slots of a key table that holds `keys` keys: the fewest that keep it at most three
+// quarters full. A table made for a known count (a collection made at once, or
+// reserved) is just this large: its memory is taken once, not grown to it by doubling.
+constexpr size_t KeyTableSizeFor(size_t keys) noexcept {
+  return KeyTableSlots(keys / 3 * 4 + (keys % 3 * 4 + 2) / 3);  // keys * 4 / 3, rounded up
+}
+// The slots of a key table of `size` slots grown for `keys` keys, one Add at a time: at
+// least twice as many, so that adding n keys moves the table O(log n) times.
+constexpr size_t KeyTableGrowth(size_t size, size_t keys) noexcept {
+  return std::max(KeyTableSlots(size * 2), KeyTableSizeFor(keys));
+}
 
 template <class T>
 class Collection {
+  // A node's place in the blocks, its id, is told by its address (IdOf): a node of an
+  // item held by a shared pointer, the common case, takes 32 bytes.
   struct Node {
     T item;
     detail::CompactKey key;
     uint32_t index;  // 0-based position, valid when < validUpTo_
-    uint32_t id;     // the node's place in the blocks
     template <class U>
-    Node(U&& i, std::string_view k, uint32_t n) : item(std::forward<U>(i)), key(k), index(0), id(n) {}
+    Node(U&& i, std::string_view k) : item(std::forward<U>(i)), key(k), index(0) {}
   };
   // Nodes are made in blocks, so that adding an item costs no allocation of its own. A
   // collection made at once (AssignAll) holds its first nodes in one block of just their
@@ -146,6 +174,7 @@ class Collection {
     uint32_t node;
     uint32_t hash;
   };
+  static_assert(sizeof(Slot) == kKeySlotBytes);
 
  public:
   Collection() = default;
@@ -184,14 +213,15 @@ class Collection {
   // Whether this collection shows another's items (a mirror not parted yet).
   bool Mirrors() const noexcept { return mirrorOf_ != nullptr; }
 
-  int32_t Count() const noexcept { return static_cast<int32_t>(Shown().nodes_.size()); }
-  bool Empty() const noexcept { return Shown().nodes_.empty(); }
+  int32_t Count() const noexcept { return static_cast<int32_t>(Shown().Size()); }
+  bool Empty() const noexcept { return Shown().Size() == 0; }
 
   // Adds an item, optionally keyed, at the end or before/after a 1-based position
   // (give at most one of before/after). Returns the new item.
   template <class U>
   T& Add(U&& item, std::string_view key = {}, int32_t before = 0, int32_t after = 0) {
     Separate();
+    ListNodes();
     size_t n = nodes_.size();
     size_t at = n;
     if (before != 0 && after != 0) throw AppError(kErrInvalidArgument, "Collection.Add");
@@ -206,18 +236,19 @@ class Collection {
     size_t slot = 0;
     uint32_t hash = 0;
     if (!key.empty()) {
-      if (NeedsGrowth(keyed_ + 1)) Rehash(TableSizeFor(keyed_ + 1));
+      if (NeedsGrowth(keyed_ + 1)) Rehash(KeyTableGrowth(slots_.size(), keyed_ + 1));
       hash = HashOf(key);
       slot = Probe(key, hash);
       if (slots_[slot].node != 0) throw AppError(kErrDuplicateKey, "Collection.Add");
     }
     if (nodes_.size() == nodes_.capacity()) nodes_.reserve(std::max<size_t>(16, nodes_.size() * 2));
-    Node* raw = MakeNode(std::forward<U>(item), key);
+    uint32_t id;
+    Node* raw = MakeNode(std::forward<U>(item), key, id);
     raw->index = static_cast<uint32_t>(at);
     // Cannot throw: the room is reserved above.
     nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at), raw);
     if (!key.empty()) {
-      slots_[slot] = Slot{raw->id + 1, hash};
+      slots_[slot] = Slot{id + 1, hash};
       ++keyed_;
     }
     if (at == n) {
@@ -296,6 +327,9 @@ class Collection {
       mirror->Steal(*this);
     }
     Unlink();
+    if (madeOrder_)
+      for (size_t i = 0; i < made_; ++i) std::launder(reinterpret_cast<Node*>(bulk_[i].bytes))->~Node();
+    madeOrder_ = false;
     for (Node* node : nodes_) node->~Node();
     nodes_.clear();
     slots_.clear();
@@ -309,9 +343,10 @@ class Collection {
   }
   void Reserve(size_t n) {
     Separate();
+    ListNodes();
     nodes_.reserve(n);
     MakeBulk(n);
-    if (NeedsGrowth(n)) Rehash(TableSizeFor(n));
+    if (NeedsGrowth(n)) Rehash(KeyTableSizeFor(n));
   }
 
   // Replaces every item by n items made in position order: make(i) gives item i and
@@ -321,14 +356,17 @@ class Collection {
   template <class Make>
   void AssignAll(size_t n, Make&& make) {
     Collection fresh;
-    fresh.nodes_.reserve(n);
     fresh.MakeBulk(n);
+    // Nodes in one block stand in the order made: no list of them is needed.
+    fresh.madeOrder_ = fresh.bulkCount_ == n;
+    if (!fresh.madeOrder_) fresh.nodes_.reserve(n);
     size_t keyed = 0;
     for (size_t i = 0; i < n; ++i) {
       auto made = make(i);
-      Node* node = fresh.MakeNode(std::move(made.first), std::string_view(made.second));
+      uint32_t id;
+      Node* node = fresh.MakeNode(std::move(made.first), std::string_view(made.second), id);
       node->index = static_cast<uint32_t>(i);
-      fresh.nodes_.push_back(node);
+      if (!fresh.madeOrder_) fresh.nodes_.push_back(node);
       keyed += node->key.empty() ? 0 : 1;
     }
     fresh.validUpTo_ = n;
@@ -339,8 +377,8 @@ class Collection {
   // Iteration over the items in position order.
   template <bool Const>
   class Iter {
-    using Base = typename std::vector<Node*, TableAllocator<Node*>>::const_iterator;
-    Base it_;
+    const Collection* c_ = nullptr;
+    size_t i_ = 0;
 
    public:
     using iterator_category = std::random_access_iterator_tag;
@@ -349,50 +387,51 @@ class Collection {
     using reference = std::conditional_t<Const, const T&, T&>;
     using pointer = std::conditional_t<Const, const T*, T*>;
     Iter() = default;
-    explicit Iter(Base it) : it_(it) {}
-    reference operator*() const { return (*it_)->item; }
-    pointer operator->() const { return &(*it_)->item; }
-    std::string_view key() const { return (*it_)->key.view(); }
-    Iter& operator++() { ++it_; return *this; }
-    Iter operator++(int) { Iter t = *this; ++it_; return t; }
-    Iter& operator--() { --it_; return *this; }
-    Iter operator--(int) { Iter t = *this; --it_; return t; }
-    Iter& operator+=(difference_type d) { it_ += d; return *this; }
-    Iter& operator-=(difference_type d) { it_ -= d; return *this; }
-    Iter operator+(difference_type d) const { return Iter(it_ + d); }
-    Iter operator-(difference_type d) const { return Iter(it_ - d); }
-    difference_type operator-(const Iter& o) const { return it_ - o.it_; }
-    reference operator[](difference_type d) const { return (*(it_ + d))->item; }
-    bool operator==(const Iter& o) const { return it_ == o.it_; }
-    auto operator<=>(const Iter& o) const { return it_ <=> o.it_; }
+    Iter(const Collection* c, size_t i) : c_(c), i_(i) {}
+    reference operator*() const { return c_->NodeAtIndex(i_)->item; }
+    pointer operator->() const { return &c_->NodeAtIndex(i_)->item; }
+    std::string_view key() const { return c_->NodeAtIndex(i_)->key.view(); }
+    Iter& operator++() { ++i_; return *this; }
+    Iter operator++(int) { Iter t = *this; ++i_; return t; }
+    Iter& operator--() { --i_; return *this; }
+    Iter operator--(int) { Iter t = *this; --i_; return t; }
+    Iter& operator+=(difference_type d) { i_ += static_cast<size_t>(d); return *this; }
+    Iter& operator-=(difference_type d) { i_ -= static_cast<size_t>(d); return *this; }
+    Iter operator+(difference_type d) const { return Iter(c_, i_ + static_cast<size_t>(d)); }
+    Iter operator-(difference_type d) const { return Iter(c_, i_ - static_cast<size_t>(d)); }
+    difference_type operator-(const Iter& o) const { return static_cast<difference_type>(i_) - static_cast<difference_type>(o.i_); }
+    reference operator[](difference_type d) const { return c_->NodeAtIndex(i_ + static_cast<size_t>(d))->item; }
+    bool operator==(const Iter& o) const { return i_ == o.i_; }
+    auto operator<=>(const Iter& o) const { return i_ <=> o.i_; }
   };
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
   iterator begin() {
     Separate();
-    return iterator(nodes_.cbegin());
+    return iterator(this, 0);
   }
   iterator end() {
     Separate();
-    return iterator(nodes_.cend());
+    return iterator(this, Size());
   }
-  const_iterator begin() const { return const_iterator(Shown().nodes_.cbegin()); }
-  const_iterator end() const { return const_iterator(Shown().nodes_.cend()); }
+  const_iterator begin() const { return const_iterator(&Shown(), 0); }
+  const_iterator end() const { return const_iterator(&Shown(), Shown().Size()); }
 
  private:
-  // The hash kept for a key: the folded FNV-1a value, mixed so that its low bits serve
-  // a table whose size is a power of two.
+  // The hash kept for a key: the folded FNV-1a value, mixed so that its high bits are
+  // as good as its low ones (a key's home slot is taken from them, HomeOf).
   static uint32_t HashOf(std::string_view key) noexcept {
     uint64_t h = static_cast<uint64_t>(detail::FoldedHash{}(key));
     return static_cast<uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
   }
-  // The table is kept at most three quarters full.
+  // The table is kept at most three quarters full (see KeyTableSizeFor).
   bool NeedsGrowth(size_t keys) const noexcept { return keys * 4 > slots_.size() * 3; }
-  static size_t TableSizeFor(size_t keys) {
-    size_t size = 16;
-    while (size * 3 < keys * 4) size *= 2;
-    return size;
+  // The slot a hash probes first in a table of `size` slots: the hash scaled to the
+  // size, so that any size serves, and a table's slots are in the order of their hashes.
+  static size_t HomeOf(uint32_t hash, size_t size) noexcept {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * size) >> 32);
   }
+  size_t NextSlot(size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
 
   // The storage of a node id past the bulk block: its block and the place in it.
   static std::pair<size_t, size_t> PlaceOf(size_t id) noexcept {
@@ -413,11 +452,32 @@ class Collection {
     bulkCount_ = n;
   }
   Node* NodeById(uint32_t id) const noexcept { return std::launder(reinterpret_cast<Node*>(StorageOf(id))); }
+  // The number of items, and the node at a 0-based position.
+  size_t Size() const noexcept { return madeOrder_ ? made_ : nodes_.size(); }
+  Node* NodeAtIndex(size_t i) const noexcept { return madeOrder_ ? NodeById(static_cast<uint32_t>(i)) : nodes_[i]; }
+  // Before the order changes: the list of the nodes in position order, made from the
+  // order they were made in (nothing changes when it cannot be made).
+  void ListNodes() {
+    if (!madeOrder_) return;
+    nodes_.reserve(made_);
+    for (size_t i = 0; i < made_; ++i) nodes_.push_back(NodeById(static_cast<uint32_t>(i)));
+    madeOrder_ = false;
+  }
+  // The id of a node of this collection's, from its address.
+  uint32_t IdOf(const Node* node) const noexcept {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(node);
+    const uintptr_t bulk = reinterpret_cast<uintptr_t>(bulk_.get());
+    if (at - bulk < bulkCount_ * sizeof(NodeStorage)) return static_cast<uint32_t>((at - bulk) / sizeof(NodeStorage));
+    size_t first = bulkCount_;
+    for (size_t b = 0;; first += kFirstBlock << b, ++b) {
+      const uintptr_t block = reinterpret_cast<uintptr_t>(blocks_[b].get());
+      if (at - block < BlockBytes(b)) return static_cast<uint32_t>(first + (at - block) / sizeof(NodeStorage));
+    }
+  }
 
   // The slot holding a key, or the free slot where the probe for it ends.
   size_t Probe(std::string_view key, uint32_t hash) const noexcept {
-    size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = HomeOf(hash, slots_.size());; i = NextSlot(i)) {
       const Slot& s = slots_[i];
       if (s.node == 0) return i;
       if (s.hash == hash && detail::FoldedEqual{}(NodeById(s.node - 1)->key.view(), key)) return i;
@@ -432,43 +492,47 @@ class Collection {
 
   void Rehash(size_t size) {
     std::vector<Slot, TableAllocator<Slot>> fresh(size, Slot{0, 0});
-    size_t mask = size - 1;
     for (const Slot& s : slots_) {
       if (s.node == 0) continue;
-      size_t i = s.hash & mask;
-      while (fresh[i].node != 0) i = (i + 1) & mask;
+      size_t i = HomeOf(s.hash, size);
+      while (fresh[i].node != 0) i = i + 1 == size ? 0 : i + 1;
       fresh[i] = s;
     }
     slots_ = std::move(fresh);
   }
 
-  // Fills an empty key table with the keys of every node. The entries go in by the
-  // part of the table they fall in (a counting sort on their home slots), so the
-  // table is written nearly in order rather than at random. Each key is hashed once:
-  // the entries are first listed in node order at the table's start, which is
-  // cleared again before they go in.
+  // Fills an empty key table, of just the size its keys need, with the keys of every
+  // node. The entries go in by the part of the table they fall in (a counting sort on
+  // the high bits of their hashes, which order their home slots), so the table is
+  // written nearly in order rather than at random. Each key is hashed once: the entries
+  // are first listed in node order at the table's start, which is cleared again before
+  // they go in; the sorted list lives only while they do.
   void FillTable(size_t keyed) {
-    const size_t size = TableSizeFor(keyed);
-    const size_t mask = size - 1;
+    const size_t size = KeyTableSizeFor(keyed);
     std::vector<Slot, TableAllocator<Slot>> table(size, Slot{0, 0});
-    const int tableBits = std::countr_zero(size);
-    const int partBits = std::min(tableBits, 12);
-    const int shift = tableBits - partBits;
+    const int partBits = std::min(static_cast<int>(std::bit_width(size)) - 1, 12);
+    const int shift = 32 - partBits;
     std::vector<uint32_t> starts((size_t{1} << partBits) + 1, 0);
     size_t listed = 0;
-    for (const Node* node : nodes_) {
-      if (node->key.empty()) continue;
+    auto list = [&](const Node* node, uint32_t id) {
+      if (node->key.empty()) return;
       const uint32_t hash = HashOf(node->key.view());
-      table[listed++] = Slot{node->id + 1, hash};
-      ++starts[((hash & mask) >> shift) + 1];
+      table[listed++] = Slot{id + 1, hash};
+      ++starts[(hash >> shift) + 1];
+    };
+    if (madeOrder_) {
+      // Node i is the block's i-th.
+      for (size_t i = 0; i < made_; ++i) list(std::launder(reinterpret_cast<const Node*>(bulk_[i].bytes)), static_cast<uint32_t>(i));
+    } else {
+      for (const Node* node : nodes_) list(node, IdOf(node));
     }
     for (size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
-    std::vector<Slot, TableAllocator<Slot>> ordered(keyed);
-    for (size_t k = 0; k < keyed; ++k) ordered[starts[(table[k].hash & mask) >> shift]++] = table[k];
+    ScratchVector<Slot> ordered(keyed);
+    for (size_t k = 0; k < keyed; ++k) ordered[starts[table[k].hash >> shift]++] = table[k];
     std::fill(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(keyed), Slot{0, 0});
     for (const Slot& s : ordered) {
-      size_t i = s.hash & mask;
-      for (; table[i].node != 0; i = (i + 1) & mask) {
+      size_t i = HomeOf(s.hash, size);
+      for (; table[i].node != 0; i = i + 1 == size ? 0 : i + 1) {
         if (table[i].hash == s.hash && detail::FoldedEqual{}(NodeById(table[i].node - 1)->key.view(), NodeById(s.node - 1)->key.view()))
           throw AppError(kErrDuplicateKey, "Collection.Add");
       }
@@ -480,9 +544,8 @@ class Collection {
 
   // Empties slot i and moves up the entries after it that probed past it.
   void EraseSlot(size_t i) noexcept {
-    size_t mask = slots_.size() - 1;
-    for (size_t j = (i + 1) & mask; slots_[j].node != 0; j = (j + 1) & mask) {
-      size_t home = slots_[j].hash & mask;
+    for (size_t j = NextSlot(i); slots_[j].node != 0; j = NextSlot(j)) {
+      size_t home = HomeOf(slots_[j].hash, slots_.size());
       // The entry at j stays when its home lies cyclically in (i, j].
       bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);
       if (!stays) {
@@ -493,9 +556,9 @@ class Collection {
     slots_[i] = Slot{0, 0};
   }
 
+  // A node made in a free place, or the next one; `id` its place.
   template <class U>
-  Node* MakeNode(U&& item, std::string_view key) {
-    uint32_t id;
+  Node* MakeNode(U&& item, std::string_view key, uint32_t& id) {
     bool reused = !free_.empty();
     if (reused) {
       id = free_.back();
@@ -506,7 +569,7 @@ class Collection {
         blocks_.push_back(BlockPtr(static_cast<NodeStorage*>(AllocateTable(BlockBytes(blocks_.size()))),
                                    BlockFree{BlockBytes(blocks_.size())}));
     }
-    Node* node = ::new (StorageOf(id)) Node(std::forward<U>(item), key, id);
+    Node* node = ::new (StorageOf(id)) Node(std::forward<U>(item), key);
     if (reused)
       free_.pop_back();
     else
@@ -515,15 +578,15 @@ class Collection {
   }
 
   void FreeNode(Node* node) noexcept {
-    uint32_t id = node->id;
+    const uint32_t id = IdOf(node);
     node->~Node();
     // free_ has room: its capacity is raised before a node is taken out of the list.
     free_.push_back(id);
   }
 
   Node& NodeAt(int32_t pos, const char* source) {
-    if (pos < 1 || static_cast<size_t>(pos) > nodes_.size()) throw AppError(kErrSubscript, source);
-    return *nodes_[static_cast<size_t>(pos) - 1];
+    if (pos < 1 || static_cast<size_t>(pos) > Size()) throw AppError(kErrSubscript, source);
+    return *NodeAtIndex(static_cast<size_t>(pos) - 1);
   }
 
   size_t IndexOf(const Node* node) const {
@@ -534,6 +597,7 @@ class Collection {
   }
 
   void EraseAt(size_t i) {
+    ListNodes();
     Node* node = nodes_[i];
     free_.reserve(free_.size() + 1);
     if (!node->key.empty()) {
@@ -548,8 +612,8 @@ class Collection {
   // This collection (holding nothing, no mirror) made the same as `o` shows.
   void CopyFrom(const Collection& o) {
     const Collection& from = o.Shown();
-    AssignAll(from.nodes_.size(), [&from](size_t i) {
-      const Node* n = from.nodes_[i];
+    AssignAll(from.Size(), [&from](size_t i) {
+      const Node* n = from.NodeAtIndex(i);
       return std::pair<const T&, std::string_view>(n->item, n->key.view());
     });
   }
@@ -588,6 +652,7 @@ class Collection {
 
   void Steal(Collection& o) noexcept {
     nodes_ = std::move(o.nodes_);
+    madeOrder_ = o.madeOrder_;
     slots_ = std::move(o.slots_);
     blocks_ = std::move(o.blocks_);
     bulk_ = std::move(o.bulk_);
@@ -597,6 +662,7 @@ class Collection {
     keyed_ = o.keyed_;
     validUpTo_ = o.validUpTo_;
     o.nodes_.clear();
+    o.madeOrder_ = false;
     o.slots_.clear();
     o.blocks_.clear();
     o.bulk_.reset();
@@ -614,8 +680,9 @@ class Collection {
   };
   using BlockPtr = std::unique_ptr<NodeStorage[], BlockFree>;
 
-  std::vector<Node*, TableAllocator<Node*>> nodes_;  // position order
-  std::vector<Slot, TableAllocator<Slot>> slots_;    // key table (size 0 or a power of two)
+  std::vector<Node*, TableAllocator<Node*>> nodes_;  // position order (empty while madeOrder_)
+  bool madeOrder_ = false;  // the nodes stand in the order made, ids 0 to made_ - 1, none freed
+  std::vector<Slot, TableAllocator<Slot>> slots_;    // key table (size 0 or KeyTableSizeFor a count)
   std::vector<BlockPtr> blocks_;
   BlockPtr bulk_{nullptr, BlockFree{0}};              // the first bulkCount_ nodes (AssignAll)
   size_t bulkCount_ = 0;

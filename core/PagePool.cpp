@@ -38,7 +38,7 @@ size_t Limit() noexcept {
 
 }  // namespace
 
-void* Take(size_t size) {
+void* Take(size_t size, size_t used) {
   State& s = Shared();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -60,7 +60,9 @@ void* Take(size_t size) {
   const uintptr_t at = (begin + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
   if (at > begin) ::munmap(raw, at - begin);
   if (begin + span > at + size) ::munmap(reinterpret_cast<void*>(at + size), begin + span - (at + size));
-  ::madvise(reinterpret_cast<void*>(at), size, MADV_HUGEPAGE);
+  const size_t large = LargePart(size, used);
+  if (large > 0) ::madvise(reinterpret_cast<void*>(at), large, MADV_HUGEPAGE);
+  if (large < size) ::madvise(reinterpret_cast<void*>(at + large), size - large, MADV_NOHUGEPAGE);
   std::lock_guard<std::mutex> lock(s.mutex);
   s.inUse += size;
   return reinterpret_cast<void*>(at);

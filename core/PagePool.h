@@ -22,8 +22,18 @@ inline constexpr size_t kLargePage = size_t{2} << 20;
 // `bytes` rounded up to whole large pages: the size a block is taken and given with.
 constexpr size_t RoundUp(size_t bytes) noexcept { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
 
-// A block of `size` bytes (a multiple of kLargePage); throws std::bad_alloc.
-void* Take(size_t size);
+// A block of `size` bytes (a multiple of kLargePage); throws std::bad_alloc. `used`:
+// the bytes from its start the caller fills (at most `size`). A fresh block is advised
+// for large pages over the whole large pages of those bytes only, and the rest is left
+// to small pages: a large page past them would be made resident whole by the first
+// byte touched in it, a small one costs no more than it holds. A block taken again
+// keeps the advice it was given when fresh.
+void* Take(size_t size, size_t used = SIZE_MAX);
+// The part of a fresh block of `size` bytes that is advised for large pages when the
+// caller fills `used` bytes of it: whole large pages only.
+constexpr size_t LargePart(size_t size, size_t used) noexcept {
+  return (used < size ? used : size) & ~(kLargePage - 1);
+}
 // Takes a block back (it is kept for reuse or given to the system).
 void Give(void* at, size_t size) noexcept;
 // The bytes of all blocks taken and not given back.
@@ -45,7 +55,7 @@ inline constexpr size_t kPooledFrom = size_t{16} << 20;
 inline void* AllocateLarge(size_t bytes) {
   if (bytes < kAdvisedFrom) return ::operator new(bytes);
   if (bytes > std::numeric_limits<size_t>::max() - 2 * PagePool::kLargePage) throw std::bad_alloc();
-  if (bytes >= kPooledFrom) return PagePool::Take(PagePool::RoundUp(bytes));
+  if (bytes >= kPooledFrom) return PagePool::Take(PagePool::RoundUp(bytes), bytes);
   char* raw = static_cast<char*>(::operator new(bytes + PagePool::kLargePage + sizeof(char*)));
   uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + sizeof(char*) + PagePool::kLargePage - 1) & ~(PagePool::kLargePage - 1);
   ::madvise(reinterpret_cast<void*>(at), bytes & ~(PagePool::kLargePage - 1), MADV_HUGEPAGE);
@@ -76,7 +86,7 @@ inline void FreeLarge(void* p, size_t bytes) noexcept {
 inline constexpr size_t kTablePooledFrom = size_t{1} << 20;
 inline void* AllocateTable(size_t bytes) {
   if (bytes >= kTablePooledFrom && bytes <= std::numeric_limits<size_t>::max() - PagePool::kLargePage)
-    return PagePool::Take(PagePool::RoundUp(bytes));
+    return PagePool::Take(PagePool::RoundUp(bytes), bytes);
   return AllocateLarge(bytes);
 }
 inline void FreeTable(void* p, size_t bytes) noexcept {
@@ -121,5 +131,41 @@ struct TableAllocator {
 };
 template <class T>
 using TableVector = std::vector<T, TableAllocator<T>>;
+
+// Memory for a buffer that lives only while something is made from it (the entries of
+// a counting sort, a list sorted once): from kScratchMappedFrom on, a mapping of its
+// own, given back to the system as it is freed. The pool would keep it resident for
+// the next buffer of its size and the heap might keep it as free room, both beside
+// the tables made from it for as long as they live.
+inline constexpr size_t kScratchMappedFrom = size_t{256} << 10;
+inline void* AllocateScratch(size_t bytes) {
+  if (bytes < kScratchMappedFrom) return ::operator new(bytes);
+  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) throw std::bad_alloc();
+  return at;
+}
+inline void FreeScratch(void* p, size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes < kScratchMappedFrom)
+    ::operator delete(p);
+  else
+    ::munmap(p, bytes);
+}
+template <class T>
+struct ScratchAllocator {
+  using value_type = T;
+  ScratchAllocator() = default;
+  template <class U>
+  ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(AllocateScratch(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { FreeScratch(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ScratchAllocator<U>&) const noexcept { return true; }
+};
+template <class T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 
 }  // namespace kz

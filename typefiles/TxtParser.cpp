@@ -185,7 +185,7 @@ class clsTxtParser::RecordStore {
     // Makes the first chunk `bytes` large (rounded up to large pages): what the load
     // will take, when it is known before anything is taken.
     void Expect(size_t bytes) {
-      if (next_ == 0 && bytes > 0 && bytes <= std::numeric_limits<size_t>::max() / 2) TakeChunk(kz::PagePool::RoundUp(bytes));
+      if (next_ == 0 && bytes > 0 && bytes <= std::numeric_limits<size_t>::max() / 2) TakeChunk(kz::PagePool::RoundUp(bytes), bytes);
     }
 
    private:
@@ -205,9 +205,10 @@ class clsTxtParser::RecordStore {
       next_ = at + bytes;
       return reinterpret_cast<void*>(at);
     }
-    void TakeChunk(size_t size) {
+    // A chunk of `size` bytes, of which `used` are expected to be filled.
+    void TakeChunk(size_t size, size_t used = SIZE_MAX) {
       chunks_.reserve(chunks_.size() + 1);
-      void* chunk = kz::PagePool::Take(size);
+      void* chunk = kz::PagePool::Take(size, used);
       chunks_.push_back(Chunk{chunk, size});
       next_ = reinterpret_cast<uintptr_t>(chunk);
       end_ = next_ + size;
@@ -638,7 +639,7 @@ void clsTxtParser::BuildNameOrder() {
       head = head << 8 | (k < name.size() ? static_cast<unsigned char>(Fold(name[k])) : 0u);
     return Named{head, name.data(), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(index)};
   };
-  kz::TableVector<Named> order;
+  kz::ScratchVector<Named> order;  // lives only while the name order is made
   if (!sorted) {
     order.resize(n);
     size_t owned = 0;
