@@ -538,9 +538,11 @@ int32_t clsXMLParser::AddBookmark(pugi::xml_node node) {
   ++counter_;
   Ref r = Keep(doc_ ? node : pugi::xml_node());
   r.present = true;
-  bookmarks_.resize(static_cast<size_t>(counter_ - base_));
-  bookmarks_.back() = r;
-  if (r.node) IndexAdd(r.node.internal_object(), counter_);
+  // Every number from base_ on has its entry: the new one is the last.
+  if (!IsNullHandle(r.node)) {
+    if (const int32_t first = nodeIndex_.Exchange(r.node.internal_object(), counter_)) r.nextSame = first;
+  }
+  bookmarks_.push_back(r);
   return counter_;
 }
 

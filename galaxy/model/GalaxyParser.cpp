@@ -1,6 +1,7 @@
 #include "galaxy/model/GalaxyParser.h"
 
 #include "core/AppError.h"
+#include "galaxy/model/GalaxyObjectSlab.h"
 #include "galaxy/model/GalaxyTables.h"
 #include "galaxy/model/GalaxyValues.h"
 
@@ -45,7 +46,8 @@ const std::shared_ptr<PropertyArena>& clsGalaxyParser::Arena() {
 }
 
 GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent) {
-  auto o = std::make_shared<clsGalaxyObject>();
+  // Made in the slab: a map makes one for each of its elements.
+  GalaxyObjectPtr o = kzgalaxy::MakeInSlab<clsGalaxyObject>();
   o->id = ++ObjectCounter;
   o->SetParent(parent);
   o->parser = weak_from_this();
