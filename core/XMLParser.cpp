@@ -109,8 +109,11 @@ bool clsXMLParser::LoadOwned(std::string&& text) {
 }
 
 int32_t clsXMLParser::ElementDepth(int32_t limit) const {
-  if (!HasCurrentNode()) return 0;
-  const pugi::xml_node top = current_;
+  return HasCurrentNode() ? ElementDepthBelow(current_, limit) : 0;
+}
+
+int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
+  if (IsNullHandle(top)) return 0;
   int32_t depth = 1, most = 0;
   // Each node is asked for its type, its first child and its next sibling once.
   pugi::xml_node n = top.first_child();

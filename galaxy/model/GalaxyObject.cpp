@@ -306,6 +306,10 @@ struct clsGalaxyObject::Reading {
   std::vector<std::vector<GalaxyObjectPtr>>& levels;
 };
 
+std::string clsGalaxyObject::DeeperText() {
+  return "Objects are nested deeper than " + std::to_string(kMaxDepth) + " levels.";
+}
+
 bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly) {
   if (!xml.IsElementNamed("o")) {
     lastError_ = "Starting tag is not 'o'";
@@ -328,7 +332,7 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       return false;
     }
     if (depth > kMaxDepth) {
-      lastError_ = "Objects are nested deeper than " + std::to_string(kMaxDepth) + " levels.";
+      lastError_ = DeeperText();
       reading.stoppedAt = element;
       return false;
     }
@@ -352,7 +356,17 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       bool ok = true;
       for (; !IsNull(c); c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        if (gatesOnly && !IsGateType(TypeOf(c))) continue;
+        if (gatesOnly && !IsGateType(TypeOf(c))) {
+          // Not read now, only measured: a map that opens can be loaded.
+          const int32_t room = kMaxDepth - depth - 1;
+          if (clsXMLParser::ElementDepthBelow(c, room) > room) {
+            lastError_ = DeeperText();
+            reading.stoppedAt = c;
+            ok = false;
+            break;
+          }
+          continue;
+        }
         GalaxyObjectPtr child = reading.parser.NewGalObject(self);
         if (!child->ReadElement(reading, c, false, depth + 1)) {
           lastError_ = child->GetLastError();

@@ -172,9 +172,12 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   void SetLastError(std::string text) { lastError_ = std::move(text); }
 
   // Reads the object from the cursor's current element; with gatesOnly only the gate
-  // children (each with its whole subtree) are read and Loaded is left alone. False
-  // with the reason in GetLastError; the cursor then stays where reading stopped.
+  // children (each with its whole subtree) are read, the levels below the others are
+  // counted (refused past kMaxDepth) and Loaded is left alone. False with the reason in
+  // GetLastError; the cursor then stays where reading stopped.
   bool FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly);
+  // The reason given for a map nested deeper than kMaxDepth.
+  static std::string DeeperText();
   // The name of otype in the type names ("N/A" outside, "Unknown value" for a gap).
   std::string ObjectTypeName() const;
 
