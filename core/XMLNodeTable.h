@@ -47,6 +47,17 @@ class NodeTable {
     }
     slot = value;
   }
+  // Gives a node a value other than T{} and returns the one it had (one look-up).
+  T Exchange(const void* node, T value) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(node) >> shift_;
+    uint32_t b = Block(a >> kSlotBits);
+    if (!b) b = AddBlock(a >> kSlotBits);
+    T& slot = slots_[(static_cast<size_t>(b - 1) << kSlotBits) | (a & kSlotMask)];
+    const T old = slot;
+    if (old == T{}) ++count_;
+    slot = value;
+    return old;
+  }
   // The number of nodes with a value.
   size_t Count() const noexcept { return count_; }
   bool Empty() const noexcept { return count_ == 0; }

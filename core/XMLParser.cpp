@@ -109,8 +109,11 @@ bool clsXMLParser::LoadOwned(std::string&& text) {
 }
 
 int32_t clsXMLParser::ElementDepth(int32_t limit) const {
-  if (!HasCurrentNode()) return 0;
-  const pugi::xml_node top = current_;
+  return HasCurrentNode() ? ElementDepthBelow(current_, limit) : 0;
+}
+
+int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
+  if (IsNullHandle(top)) return 0;
   int32_t depth = 1, most = 0;
   // Each node is asked for its type, its first child and its next sibling once.
   pugi::xml_node n = top.first_child();
@@ -538,9 +541,11 @@ int32_t clsXMLParser::AddBookmark(pugi::xml_node node) {
   ++counter_;
   Ref r = Keep(doc_ ? node : pugi::xml_node());
   r.present = true;
-  bookmarks_.resize(static_cast<size_t>(counter_ - base_));
-  bookmarks_.back() = r;
-  if (r.node) IndexAdd(r.node.internal_object(), counter_);
+  // Every number from base_ on has its entry: the new one is the last.
+  if (!IsNullHandle(r.node)) {
+    if (const int32_t first = nodeIndex_.Exchange(r.node.internal_object(), counter_)) r.nextSame = first;
+  }
+  bookmarks_.push_back(r);
   return counter_;
 }
 

@@ -123,6 +123,8 @@ class clsXMLParser {
   // The levels of elements below the current element (its children are level 1),
   // counted no further than one past `limit`; 0 without a current element.
   int32_t ElementDepth(int32_t limit) const;
+  // The same below any element (0 for a null node or one without element children).
+  static int32_t ElementDepthBelow(pugi::xml_node top, int32_t limit);
   // Makes a node of the current document the current node (a reader that walked the
   // document itself hands the cursor back where it stopped); false for a null node.
   bool MoveTo(pugi::xml_node node);

@@ -73,11 +73,13 @@ GalaxyPropertyList::Block* GalaxyPropertyList::Allocate(uint32_t room) {
 }
 
 void GalaxyPropertyList::reserve(size_t n) {
-  if (block_ || n == 0) return;
-  block_ = Allocate(static_cast<uint32_t>(n));
+  if (word_ || n == 0) return;
+  SetBlock(Allocate(static_cast<uint32_t>(n)));
 }
 
 void GalaxyPropertyList::push_back(PropertyPtr p) {
+  if (HoldsElement()) clear();
+  Block* block_ = block();
   if (!block_ || block_->size == block_->room) {
     const uint32_t room = block_ ? block_->room * 2 : 4;
     Block* b = Allocate(room);
@@ -87,22 +89,25 @@ void GalaxyPropertyList::push_back(PropertyPtr p) {
     }
     b->size = block_ ? block_->size : 0;
     ::operator delete(block_);
+    SetBlock(b);
     block_ = b;
   }
   new (block_->items() + block_->size++) PropertyPtr(std::move(p));
 }
 
 void GalaxyPropertyList::erase(const_iterator at) noexcept {
+  Block* block_ = block();
   PropertyPtr* items = block_->items();
   for (size_t i = static_cast<size_t>(at - items); i + 1 < block_->size; ++i) items[i] = std::move(items[i + 1]);
   items[--block_->size].~PropertyPtr();
 }
 
 void GalaxyPropertyList::clear() noexcept {
+  Block* block_ = block();
+  word_ = 0;
   if (!block_) return;
   for (uint32_t i = 0; i < block_->size; ++i) block_->items()[i].~PropertyPtr();
   ::operator delete(block_);
-  block_ = nullptr;
 }
 
 GalaxyPropertyList::const_iterator clsGalaxyObject::FindName(std::string_view name) const noexcept {
@@ -160,7 +165,7 @@ bool IsGateType(const char* type) {
 }  // namespace
 
 const char* clsGalaxyObject::ReadValue(std::string_view name) const noexcept {
-  for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute())
+  for (pugi::xml_attribute a = properties_.Element().first_attribute(); a; a = a.next_attribute())
     if (SameName(a.name(), name)) return a.value();
   return nullptr;
 }
@@ -168,18 +173,20 @@ const char* clsGalaxyObject::ReadValue(std::string_view name) const noexcept {
 void clsGalaxyObject::TakeFromElement() const {
   // Made where the document makes the properties it reads, while the document is there.
   std::shared_ptr<clsGalaxyParser> doc = parser.lock();
+  const pugi::xml_node element = properties_.Element();
   size_t count = 0;
-  for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) ++count;
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) ++count;
   // Room for one more: a property taken is mostly taken to be changed, often by one added.
-  properties_.clear();
-  properties_.reserve(count + 1);
-  for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) {
+  GalaxyPropertyList taken;
+  taken.reserve(count + 1);
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
     if (doc)
-      properties_.push_back(PropertyArena::Make(doc->Arena(), a.name(), ValueOf(a.value())));
+      taken.push_back(PropertyArena::Make(doc->Arena(), a.name(), ValueOf(a.value())));
     else
-      properties_.push_back(std::make_shared<clsProperty>(a.name(), ValueOf(a.value())));
+      taken.push_back(std::make_shared<clsProperty>(a.name(), ValueOf(a.value())));
   }
-  element_ = pugi::xml_node();
+  // The properties in place of the element, once all are made.
+  properties_.swap(taken);
   elementDoc_.reset();
 }
 
@@ -189,14 +196,14 @@ void clsGalaxyObject::TakeSubtreeProperties() {
 }
 
 int32_t clsGalaxyObject::PropertyCount() const noexcept {
-  if (!element_) return static_cast<int32_t>(properties_.size());
+  if (!properties_.HoldsElement()) return static_cast<int32_t>(properties_.size());
   int32_t n = 0;
-  for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) ++n;
+  for (pugi::xml_attribute a = properties_.Element().first_attribute(); a; a = a.next_attribute()) ++n;
   return n;
 }
 
 bool clsGalaxyObject::HasProperty(std::string_view name) const noexcept {
-  return element_ ? ReadValue(name) != nullptr : FindName(name) != properties_.end();
+  return properties_.HoldsElement() ? ReadValue(name) != nullptr : FindName(name) != properties_.end();
 }
 
 PropertyPtr clsGalaxyObject::Property(int32_t position) const {
@@ -206,7 +213,7 @@ PropertyPtr clsGalaxyObject::Property(int32_t position) const {
 }
 
 PropertyPtr clsGalaxyObject::Property(std::string_view name) const {
-  if (element_ && !ReadValue(name)) return nullptr;
+  if (properties_.HoldsElement() && !ReadValue(name)) return nullptr;
   TakeProperties();
   auto it = FindName(name);
   return it == properties_.end() ? nullptr : *it;
@@ -220,7 +227,7 @@ PropertyPtr clsGalaxyObject::Property(const Variant& indexOrName) const {
 }
 
 Variant clsGalaxyObject::NamedProperty(std::string_view name) const {
-  if (element_) {
+  if (properties_.HoldsElement()) {
     const char* text = ReadValue(name);
     return text ? ValueOf(text) : Variant();
   }
@@ -229,7 +236,7 @@ Variant clsGalaxyObject::NamedProperty(std::string_view name) const {
 }
 
 int32_t clsGalaxyObject::NumberOf(std::string_view name) const noexcept {
-  if (element_) {
+  if (properties_.HoldsElement()) {
     const char* text = ReadValue(name);
     return text ? mdlGalaxy::GalaxyLong(ValueOf(text)) : 0;
   }
@@ -306,6 +313,10 @@ struct clsGalaxyObject::Reading {
   std::vector<std::vector<GalaxyObjectPtr>>& levels;
 };
 
+std::string clsGalaxyObject::DeeperText() {
+  return "Objects are nested deeper than " + std::to_string(kMaxDepth) + " levels.";
+}
+
 bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly) {
   if (!xml.IsElementNamed("o")) {
     lastError_ = "Starting tag is not 'o'";
@@ -328,7 +339,7 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       return false;
     }
     if (depth > kMaxDepth) {
-      lastError_ = "Objects are nested deeper than " + std::to_string(kMaxDepth) + " levels.";
+      lastError_ = DeeperText();
       reading.stoppedAt = element;
       return false;
     }
@@ -336,9 +347,8 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
 
     // The properties are the element's attributes, read where they stand; a value a
     // property could not hold fails the load here, as it would taking the property.
-    properties_.clear();
+    properties_.HoldElement(element);
     elementDoc_ = reading.doc;
-    element_ = element;
     for (pugi::xml_attribute a = element.first_attribute(); !IsNull(a); a = a.next_attribute()) CheckValue(a.value());
 
     if (!gatesOnly) Loaded = true;
@@ -352,7 +362,17 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       bool ok = true;
       for (; !IsNull(c); c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        if (gatesOnly && !IsGateType(TypeOf(c))) continue;
+        if (gatesOnly && !IsGateType(TypeOf(c))) {
+          // Not read now, only measured: a map that opens can be loaded.
+          const int32_t room = kMaxDepth - depth - 1;
+          if (clsXMLParser::ElementDepthBelow(c, room) > room) {
+            lastError_ = DeeperText();
+            reading.stoppedAt = c;
+            ok = false;
+            break;
+          }
+          continue;
+        }
         GalaxyObjectPtr child = reading.parser.NewGalObject(self);
         if (!child->ReadElement(reading, c, false, depth + 1)) {
           lastError_ = child->GetLastError();

@@ -36,10 +36,10 @@ class clsXMLParser;
 class clsGalaxyObject;
 using GalaxyObjectPtr = std::shared_ptr<clsGalaxyObject>;
 
-// The properties an object holds of its own, in order: one pointer in the object (null
-// while there are none, as for every object that still reads its element), the count,
-// room and items in one block behind it, so that reaching an item costs what a vector's
-// does.
+// The properties an object holds of its own, in order: one word in the object, the
+// count, room and items in one block behind it, so that reaching an item costs what a
+// vector's does. While an object still reads its element (and so holds no property of
+// its own), the same word holds that element instead: the list is then empty.
 class GalaxyPropertyList {
  public:
   using const_iterator = const PropertyPtr*;
@@ -49,16 +49,29 @@ class GalaxyPropertyList {
   GalaxyPropertyList& operator=(const GalaxyPropertyList&) = delete;
   ~GalaxyPropertyList() { clear(); }
 
-  size_t size() const noexcept { return block_ ? block_->size : 0; }
+  size_t size() const noexcept { return block() ? block()->size : 0; }
   bool empty() const noexcept { return size() == 0; }
-  const_iterator begin() const noexcept { return block_ ? block_->items() : nullptr; }
-  const_iterator end() const noexcept { return block_ ? block_->items() + block_->size : nullptr; }
-  const PropertyPtr& operator[](size_t i) const noexcept { return block_->items()[i]; }
+  const_iterator begin() const noexcept { return block() ? block()->items() : nullptr; }
+  const_iterator end() const noexcept { return block() ? block()->items() + block()->size : nullptr; }
+  const PropertyPtr& operator[](size_t i) const noexcept { return block()->items()[i]; }
   // Room for n items in a list that is empty.
   void reserve(size_t n);
   void push_back(PropertyPtr p);
   void erase(const_iterator at) noexcept;
+  // Empty, holding neither items nor an element.
   void clear() noexcept;
+  void swap(GalaxyPropertyList& other) noexcept { std::swap(word_, other.word_); }
+
+  // The element held in place of the items (null when none), and holding one (the list
+  // emptied first; a null element holds none).
+  pugi::xml_node Element() const noexcept {
+    return (word_ & 1) ? pugi::xml_node(reinterpret_cast<pugi::xml_node_struct*>(word_ - 1)) : pugi::xml_node();
+  }
+  bool HoldsElement() const noexcept { return (word_ & 1) != 0; }
+  void HoldElement(pugi::xml_node element) noexcept {
+    clear();
+    if (element) word_ = reinterpret_cast<uintptr_t>(element.internal_object()) | 1;
+  }
 
  private:
   struct Block {
@@ -68,7 +81,10 @@ class GalaxyPropertyList {
   };
   static_assert(sizeof(Block) % alignof(PropertyPtr) == 0);
   static Block* Allocate(uint32_t room);
-  Block* block_ = nullptr;
+  Block* block() const noexcept { return (word_ & 1) ? nullptr : reinterpret_cast<Block*>(word_); }
+  void SetBlock(Block* b) noexcept { word_ = reinterpret_cast<uintptr_t>(b); }
+  // A block, an element (the low bit set: a node's address is even), or 0.
+  uintptr_t word_ = 0;
 };
 
 // A hold of a document in one word, shared by the objects read from it at one time (one
@@ -172,9 +188,12 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   void SetLastError(std::string text) { lastError_ = std::move(text); }
 
   // Reads the object from the cursor's current element; with gatesOnly only the gate
-  // children (each with its whole subtree) are read and Loaded is left alone. False
-  // with the reason in GetLastError; the cursor then stays where reading stopped.
+  // children (each with its whole subtree) are read, the levels below the others are
+  // counted (refused past kMaxDepth) and Loaded is left alone. False with the reason in
+  // GetLastError; the cursor then stays where reading stopped.
   bool FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly);
+  // The reason given for a map nested deeper than kMaxDepth.
+  static std::string DeeperText();
   // The name of otype in the type names ("N/A" outside, "Unknown value" for a gap).
   std::string ObjectTypeName() const;
 
@@ -228,16 +247,16 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   const char* ReadValue(std::string_view name) const noexcept;
   // The properties taken from the element read, when the object still reads it.
   void TakeProperties() const {
-    if (element_) TakeFromElement();
+    if (properties_.HoldsElement()) TakeFromElement();
   }
   void TakeFromElement() const;
   // TakeProperties for the object and every descendant in memory.
   void TakeSubtreeProperties();
 
   std::weak_ptr<clsGalaxyObject> parent_;
+  // The properties, or the element whose attributes are the properties (until they are
+  // taken), and that element's document (held: the element stays readable whatever
+  // becomes of the cursor; null once the properties are taken).
   mutable GalaxyPropertyList properties_;
-  // The element whose attributes are the properties, and its document (held: the
-  // element stays readable whatever becomes of the cursor); null once they are taken.
-  mutable pugi::xml_node element_;
   mutable SharedDocument elementDoc_;
 };

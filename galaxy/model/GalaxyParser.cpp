@@ -1,6 +1,7 @@
 #include "galaxy/model/GalaxyParser.h"
 
 #include "core/AppError.h"
+#include "galaxy/model/GalaxyObjectSlab.h"
 #include "galaxy/model/GalaxyTables.h"
 #include "galaxy/model/GalaxyValues.h"
 
@@ -45,7 +46,8 @@ const std::shared_ptr<PropertyArena>& clsGalaxyParser::Arena() {
 }
 
 GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent) {
-  auto o = std::make_shared<clsGalaxyObject>();
+  // Made in the slab: a map makes one for each of its elements.
+  GalaxyObjectPtr o = kzgalaxy::MakeInSlab<clsGalaxyObject>();
   o->id = ++ObjectCounter;
   o->SetParent(parent);
   o->parser = weak_from_this();
@@ -77,14 +79,12 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
     return false;
   }
   UniverseBookmark = xml_.AddBookmark();
+  const pugi::xml_node universe = xml_.CurrentNode();
   // Only the gates are read now, the rest of a sector when it is opened: a map nested
-  // deeper than a sector can be read is refused here, so that every map that opens can
-  // be loaded and saved.
-  if (xml_.ElementDepth(clsGalaxyObject::kMaxDepth) > clsGalaxyObject::kMaxDepth) {
-    lastError_ = "Failed to load object: Objects are nested deeper than " +
-                 std::to_string(clsGalaxyObject::kMaxDepth) + " levels.";
-    return false;
-  }
+  // deeper than a sector can be read is refused here (the levels below the other
+  // children are counted as the gates are looked for), so that every map that opens
+  // can be loaded and saved.
+  std::string formerNamespace = Namespace;
   try {
     Namespace = xml_.GetNodeNamespace();
   } catch (const kz::AppError&) {
@@ -94,16 +94,33 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
     do {
       GalaxyObjectPtr sector = CreateGalObject(nullptr);
       sector->index = Sectors.Count();
-      if (!sector->FromXML(*this, xml_, true)) {
-        lastError_ = "Failed to load object: " + sector->GetLastError();
-        return false;
-      }
+      if (!sector->FromXML(*this, xml_, true))
+        return RefuseMap(universe, std::move(formerNamespace), "Failed to load object: " + sector->GetLastError());
       Sectors.Add(sector, sector->key());
     } while (xml_.NextNode());
   }
   Good = true;
   FileName = path;
   return true;
+}
+
+bool clsGalaxyParser::RefuseMap(pugi::xml_node universe, std::string formerNamespace, std::string reason) {
+  // Nested too deep is the reason whatever else stopped the reading: the whole map is
+  // measured, and refused with nothing read, as before any sector.
+  const pugi::xml_node stopped = xml_.CurrentNode();
+  if (clsXMLParser::ElementDepthBelow(universe, clsGalaxyObject::kMaxDepth) > clsGalaxyObject::kMaxDepth) {
+    DetachAll();
+    objects.Clear();
+    Sectors.Clear();
+    ObjectCounter = 0;
+    Namespace = std::move(formerNamespace);
+    xml_.MoveTo(universe);
+    lastError_ = "Failed to load object: " + clsGalaxyObject::DeeperText();
+    return false;
+  }
+  xml_.MoveTo(stopped);
+  lastError_ = std::move(reason);
+  return false;
 }
 
 GalaxyObjectPtr clsGalaxyParser::FindSector(int32_t x, int32_t y) const {

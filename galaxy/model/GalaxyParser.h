@@ -107,6 +107,10 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
 
  private:
   friend class clsGalaxyObject;
+  // ParseFile's failure: the reason, or that the map is nested too deep when it is
+  // (then nothing read is kept, the namespace stays the former one and the cursor on
+  // `universe`); always false.
+  bool RefuseMap(pugi::xml_node universe, std::string formerNamespace, std::string reason);
   // AddObject for one object alone (its children are registered already), under its key.
   bool Register(const GalaxyObjectPtr& obj, const std::string& key);
   void DetachObjects(GalaxyChildList& coll);

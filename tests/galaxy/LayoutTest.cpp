@@ -285,4 +285,46 @@ TEST_F(MapTest, MapDeeperThanASectorLoadAcceptsIsRefusedAtOpen) {
   }
 }
 
+// Too deep wherever it stands (below a gate, below an element of another name, in a
+// later sector than another fault) is the reason a map is refused, with nothing read.
+TEST_F(MapTest, TooDeepIsTheReasonWhereverItStandsAndWhateverElseIsWrong) {
+  const std::string deep = [] {
+    std::string open, close;
+    for (int i = 0; i < clsGalaxyObject::kMaxDepth; ++i) {
+      open += "<o t=\"23\">";
+      close += "</o>";
+    }
+    return open + close;
+  }();
+  const std::string tooDeep = "Failed to load object: Objects are nested deeper than 64 levels.";
+  const std::string path = galtest::TempPath("deep-anywhere.xml");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"below a gate", "<universe><o t=\"1\"><o t=\"18\">" + deep + "</o></o></universe>", tooDeep},
+      {"below another name", "<universe><o t=\"1\"><x>" + deep + "</x></o></universe>", tooDeep},
+      {"after a gate of another name", "<universe><o t=\"1\"><x t=\"18\"/></o><o t=\"1\">" + deep + "</o></universe>",
+       tooDeep},
+      {"after a value out of range",
+       "<universe><o t=\"1\"><o t=\"18\" x=\"99999999999\"/></o><o t=\"1\"><o t=\"5\">" + deep + "</o></o></universe>",
+       tooDeep},
+      {"a gate of another name alone", "<universe><o t=\"1\"><x t=\"18\"/></o></universe>",
+       "Failed to load object: Starting tag is not 'o'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    galtest::WriteBytes(path, c.text);
+    EXPECT_FALSE(doc->ParseFile(path));
+    EXPECT_EQ(doc->GetLastError(), c.error);
+    EXPECT_FALSE(doc->Good);
+    if (c.error == tooDeep) {
+      EXPECT_EQ(doc->Sectors.Count(), 0);
+      EXPECT_EQ(doc->objects.Count(), 0);
+      EXPECT_EQ(doc->XML().GetNodeName(), "universe");
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MapFixture.h"
+#include "galaxy/model/GalaxyObjectSlab.h"
 
 using galtest::MapTest;
 using kz::Variant;
@@ -221,3 +222,28 @@ TEST(GalaxyObjectIndexById, AddingByIdIsAddingUnderItsKey) {
 }
 
 }  // namespace
+
+// Objects made in blocks: each still goes the moment its last holder lets it go (its
+// weak references expire, its place is taken again), whatever order they go in, across
+// more objects than a block holds; places hold their objects apart.
+TEST(GalaxyObjectSlab, EachObjectGoesWithItsLastHolderAndItsPlaceIsTakenAgain) {
+  constexpr int kMany = 20000;  // more than one block of objects
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::shared_ptr<clsGalaxyObject>> made;
+    std::vector<std::weak_ptr<clsGalaxyObject>> seen;
+    for (int i = 0; i < kMany; ++i) {
+      made.push_back(kzgalaxy::MakeInSlab<clsGalaxyObject>());
+      made.back()->id = i + 1;
+      seen.push_back(made.back());
+    }
+    for (int i = 0; i < kMany; ++i) ASSERT_EQ(made[static_cast<size_t>(i)]->id, i + 1);
+    EXPECT_EQ(made[5]->shared_from_this(), made[5]);
+    // Every third object let go, then the rest from the back: each goes at once.
+    for (int i = 0; i < kMany; i += 3) made[static_cast<size_t>(i)].reset();
+    for (int i = 0; i < kMany; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)].expired(), i % 3 == 0) << i;
+    std::shared_ptr<clsGalaxyObject> again = kzgalaxy::MakeInSlab<clsGalaxyObject>();
+    EXPECT_EQ(again->id, 0);  // made new, nothing of the object that stood there before
+    while (!made.empty()) made.pop_back();
+    for (const auto& w : seen) EXPECT_TRUE(w.expired());
+  }
+}
