@@ -500,6 +500,26 @@ class Writer {
         size_t lead = p;
         while (lead > expect && IsBlank(d[lead - 1])) --lead;
         if (lead != expect) return false;
+        // A value never set since the load still lies where it was read, in its quotes:
+        // unless reading changed it, its bytes go out as they stand, without a comparison.
+        const char* value = a.value();
+        if (!m_.ValueSet(a.Address())) {
+          const size_t v = PlaceOf(value);
+          if (v != npos && v > p && (d[v - 1] == '"' || d[v - 1] == '\'')) {
+            const char q = d[v - 1];
+            size_t valueEnd = v;
+            while (valueEnd < size && d[valueEnd] != q && !kReadChanges.of[static_cast<unsigned char>(d[valueEnd])])
+              ++valueEnd;
+            if (valueEnd < size && d[valueEnd] == q) {
+              run(lead, valueEnd + 1);
+              if (!firstQuote) firstQuote = q;
+              lastLead = lead;
+              lastName = p;
+              expect = valueEnd + 1;
+              continue;
+            }
+          }
+        }
         size_t i = NameAt(p, name);
         if (i == npos) return false;
         while (i < size && d[i] != '"' && d[i] != '\'' && d[i] != '>') ++i;
@@ -507,7 +527,6 @@ class Writer {
         const char q = d[i];
         const size_t v = i + 1;
         // The value as it stands, compared as far as it reads as the value.
-        const char* value = a.value();
         size_t k = v;
         while (k < size && d[k] != q && *value == d[k] && !kReadChanges.of[static_cast<unsigned char>(d[k])])
           ++k, ++value;
@@ -552,6 +571,140 @@ class Writer {
     }
     return true;
   }
+  // Whether [from, to) of the source holds a byte that reading changes ('&', a tab, a
+  // line end), or any other control byte below those: eight bytes at a time.
+  bool MayHoldReadChanges(size_t from, size_t to) const noexcept {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const char* d = s_.data();
+    size_t k = from;
+    for (; k + 8 <= to; k += 8) {
+      uint64_t x;
+      std::memcpy(&x, d + k, 8);
+      const uint64_t amp = x ^ (kOnes * '&');
+      if ((((amp - kOnes) & ~amp) | ((x - kOnes * 0x0E) & ~x)) & kHighs) return true;
+    }
+    for (; k < to; ++k)
+      if (kReadChanges.of[static_cast<unsigned char>(d[k])]) return true;
+    return false;
+  }
+
+  // Where the value of an attribute read from the source at p (its name `name`) begins
+  // and ends (at its closing quote); false when the source shows no such attribute there.
+  bool ValueAt(size_t p, const char* name, size_t& v, size_t& valueEnd, char& q) const {
+    const char* d = s_.data();
+    const size_t size = s_.size();
+    size_t i = NameAt(p, name);
+    if (i == npos) return false;
+    while (i < size && d[i] != '"' && d[i] != '\'' && d[i] != '>') ++i;
+    if (i >= size || d[i] == '>') return false;
+    q = d[i];
+    v = i + 1;
+    valueEnd = QuoteEnd(q, v);
+    return valueEnd < size;
+  }
+
+  // FormStartTagInPlace for an element that lost no attribute since the load: the
+  // attributes read from the source all stand where they were read, one after another,
+  // and any added follow them (attributes are only ever appended). Only the values set
+  // since (marked) are looked at: the source between them goes out as it stands. False
+  // (with nothing put) where a value read may have been changed by reading (a reference
+  // or a line end or tab in the tag: such a value is written anew, as the caller does).
+  bool FormStartTagQuick(pugi::xml_node n, size_t start, bool reshaped, size_t& tagEnd, bool& empty, bool& open) {
+    if (!buffer_) return false;
+    const char* d = s_.data();
+    const size_t size = s_.size();
+    size_t nameEnd = start + 1;
+    while (nameEnd < size && !IsBlank(d[nameEnd]) && d[nameEnd] != '/' && d[nameEnd] != '>') ++nameEnd;
+    // The values set, in order (mostly one or two), the last attribute read from the
+    // source, and the first added.
+    setValues_.clear();
+    size_t lastName = npos;
+    Attr last, added;
+    for (Attr a = Attr::First(n); a; a = a.next()) {
+      const char* name = a.name();
+      if (!*name) continue;
+      const size_t p = PlaceOf(name);
+      if (p == npos) {
+        added = a;
+        break;
+      }
+      if (lastName != npos && p <= lastName) return false;
+      lastName = p;
+      last = a;
+      if (m_.ValueSet(a.Address())) {
+        SetValueAt sv{a, 0, 0, 0};
+        if (!ValueAt(p, name, sv.v, sv.valueEnd, sv.q)) return false;
+        setValues_.push_back(sv);
+      }
+    }
+    if (lastName == npos) return false;
+    // The end of the last attribute read, and of the tag.
+    size_t lastEnd;
+    if (!setValues_.empty() && setValues_.back().attr.Address() == last.Address()) {
+      lastEnd = setValues_.back().valueEnd + 1;
+    } else {
+      size_t v, valueEnd;
+      char q;
+      if (!ValueAt(lastName, last.name(), v, valueEnd, q)) return false;
+      lastEnd = valueEnd + 1;
+    }
+    size_t i = lastEnd;
+    while (i < size && IsBlank(d[i])) ++i;
+    if (i < size && d[i] == '>') {
+      empty = false;
+      tagEnd = i + 1;
+    } else if (i + 1 < size && d[i] == '/' && d[i + 1] == '>') {
+      empty = true;
+      tagEnd = i + 2;
+    } else {
+      return false;
+    }
+    // Nothing in the attributes that reading changes.
+    if (MayHoldReadChanges(nameEnd, lastEnd)) return false;
+
+    CopyRun copied{*this, start, nameEnd};
+    size_t pos = nameEnd;
+    for (const SetValueAt& sv : setValues_) {
+      const char* value = sv.attr.value();
+      size_t k = sv.v;
+      while (k < sv.valueEnd && *value == d[k]) ++k, ++value;
+      if (k == sv.valueEnd && !*value) continue;  // set to what it was read as
+      copied.Add(pos, sv.v);
+      copied.Flush();
+      out_.PutEscaped(sv.attr.value(), sv.q);
+      pos = sv.valueEnd;  // its closing quote goes with what follows
+    }
+    copied.Add(pos, lastEnd);
+    if (added) {
+      size_t lead = lastName;
+      while (lead > nameEnd && IsBlank(d[lead - 1])) --lead;
+      char quote = 0;
+      for (size_t k = nameEnd; k < lastEnd && !quote; ++k)
+        if (d[k] == '"' || d[k] == '\'') quote = d[k];
+      for (Attr a = added; a; a = a.next()) {
+        const char* name = a.name();
+        if (!*name) continue;
+        if (PlaceOf(name) != npos) return false;  // cannot be: one read after one added
+        copied.Add(lead, lastName);
+        copied.Flush();
+        out_.Put(std::string_view(name));
+        out_.Put('=');
+        out_.Put(quote);
+        out_.PutEscaped(a.value(), quote);
+        out_.Put(quote);
+      }
+    }
+    open = !empty || (reshaped && n.first_child());
+    if (empty && open) {
+      copied.Flush();
+      out_.Put('>');
+    } else {
+      copied.Add(lastEnd, tagEnd);
+      copied.Flush();
+    }
+    return true;
+  }
+
   // An element read from the source at `start`, with whatever changed in it; its end.
   size_t Write(pugi::xml_node n, size_t start) {
     return Write(n, start, n.type() == pugi::node_element ? m_.Of(n) : 0);
@@ -568,7 +721,12 @@ class Writer {
     size_t tagEnd;
     if (bits & EditMarks::kRetagged) {
       const size_t at = out_.Here();
-      if (!FormStartTagInPlace(n, start, reshaped, tagEnd, empty, open)) {
+      bool formed = !(bits & EditMarks::kDropped) && FormStartTagQuick(n, start, reshaped, tagEnd, empty, open);
+      if (!formed) {
+        out_.Back(at);
+        formed = FormStartTagInPlace(n, start, reshaped, tagEnd, empty, open);
+      }
+      if (!formed) {
         out_.Back(at);
         // Read as it is formed: its attributes are gone through once.
         const StartTag t = ReadStartTag(start);
@@ -725,6 +883,12 @@ class Writer {
   std::string nl_, unit_, emptyEnd_;
   char quote_ = '"';
   std::vector<SourceAttr> attrs_;  // the start tag FormStartTag reads
+  struct SetValueAt {
+    Attr attr;
+    size_t v, valueEnd;
+    char q;
+  };
+  std::vector<SetValueAt> setValues_;  // the values FormStartTagQuick writes
   uintptr_t buffer_ = 0;           // see FindBuffer
 };
 
