@@ -39,13 +39,26 @@ class EditMarks {
     kRetagged = 2,  // an element whose attributes changed; a text node whose value changed
     kReshaped = 4,  // an element (or the document) whose children changed: added,
                     // removed, moved, or text set
+    kDropped = 8,   // an element that lost attributes (the others may no longer stand
+                    // where they were read, one after another)
   };
 
   void Tag(pugi::xml_node n) { Mark(n, kRetagged); }
   void Shape(pugi::xml_node n) { Mark(n, kReshaped); }
+  // An element about to lose an attribute.
+  void Drop(pugi::xml_node n) { Mark(n, kRetagged | kDropped); }
+  // An attribute of a retagged element whose value was set (in place or not): every
+  // other attribute read from the text still holds its value as read, so the writer
+  // copies it without comparing. (A mark left on an attribute no longer set, or on one
+  // made later at its address, only costs that comparison.)
+  void SetValue(pugi::xml_attribute a) { values_.Set(a.internal_object(), 1); }
+  bool ValueSet(const void* attribute) const noexcept { return values_.Get(attribute) != 0; }
   // A subtree about to be freed: a node made later at one of its addresses starts unmarked.
   void Forget(pugi::xml_node gone);
-  void Clear() { table_.Clear(); }
+  void Clear() {
+    table_.Clear();
+    values_.Clear();
+  }
   bool Empty() const noexcept { return table_.Empty(); }
   uint8_t Of(const void* node) const noexcept { return table_.Get(node); }
   uint8_t Of(pugi::xml_node n) const noexcept { return Of(NodeAddress(n)); }
@@ -66,6 +79,7 @@ class EditMarks {
   }
 
   NodeTable<uint8_t> table_;
+  NodeTable<uint8_t> values_{AttributeAddressShift()};
 };
 
 // Appends the document to `out` as its source text with the marked changes. False (with

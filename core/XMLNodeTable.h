@@ -19,11 +19,15 @@ namespace kzxml {
 
 // How many low bits of a node address a slot leaves out (log2 of the size of a node).
 unsigned NodeAddressShift() noexcept;
+// The same for the records of attributes.
+unsigned AttributeAddressShift() noexcept;
 
 template <class T>
 class NodeTable {
  public:
   NodeTable() : shift_(NodeAddressShift()) {}
+  // A table of other records of the document, `shift` the log2 of their size.
+  explicit NodeTable(unsigned shift) : shift_(shift) {}
 
   // The value of a node; T{} when it has none.
   T Get(const void* node) const noexcept {

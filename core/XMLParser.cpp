@@ -302,7 +302,10 @@ bool clsXMLParser::SetNodeAttr(const kz::Variant& key, const kz::Variant& value)
       a = current_.append_attribute(key.AsString().c_str());
       if (!a) return false;
     }
-    if (KeepsLayout()) marks_.Tag(current_);
+    if (KeepsLayout()) {
+      marks_.Tag(current_);
+      marks_.SetValue(a);
+    }
     return a.set_value(text.c_str());
   } catch (const kz::AppError&) {
     return false;
@@ -573,7 +576,7 @@ bool clsXMLParser::ClearNodeAttrs() {
     pugi::xml_attribute next = a.next_attribute();
     const char* n = a.name();
     if (std::strncmp(n, "xmlns", 5) != 0 || (n[5] != '\0' && n[5] != ':')) {
-      if (KeepsLayout()) marks_.Tag(current_);
+      if (KeepsLayout()) marks_.Drop(current_);
       current_.remove_attribute(a);
     }
     a = next;
@@ -636,6 +639,7 @@ void clsXMLParser::PutNodeAttr(const char* name, const char* value) {
         if (KeepsLayout()) marks_.Tag(current_);
         putTagged_ = true;
       }
+      if (KeepsLayout()) marks_.SetValue(putAt_.Handle());
       putAt_.Handle().set_value(value);
     }
     PutAt(putAt_.next());
@@ -649,7 +653,10 @@ void clsXMLParser::PutNodeAttr(const char* name, const char* value) {
     putName_ = nullptr;
     pugi::xml_attribute a = current_.attribute(name);
     if (a && SameText(a.value(), value)) return;
-    if (KeepsLayout()) marks_.Tag(current_);
+    if (KeepsLayout()) {
+      marks_.Tag(current_);
+      if (a) marks_.SetValue(a);
+    }
     (a ? a : current_.append_attribute(name)).set_value(value);
     return;
   }
@@ -662,7 +669,7 @@ void clsXMLParser::EndNodeAttrs() {
   for (pugi::xml_attribute a = putAt_.Handle(); a;) {
     pugi::xml_attribute next = a.next_attribute();
     if (!IsNamespaceDecl(a.name())) {
-      if (KeepsLayout()) marks_.Tag(current_);
+      if (KeepsLayout()) marks_.Drop(current_);
       current_.remove_attribute(a);
     }
     a = next;
@@ -696,6 +703,7 @@ bool clsXMLParser::SetNodeAttrs(const AttrText* attrs, size_t count) {
     const char* value = t.value ? t.value : "";
     if (!SameText(at.value(), value)) {
       tag();
+      if (keeps) marks_.SetValue(at.Handle());
       at.Handle().set_value(value, t.value ? t.size : 0);
     }
     at = skipDeclarations(at.next());
@@ -705,6 +713,7 @@ bool clsXMLParser::SetNodeAttrs(const AttrText* attrs, size_t count) {
     pugi::xml_attribute next = a.next_attribute();
     if (!IsNamespaceDecl(a.name())) {
       tag();
+      if (keeps) marks_.Drop(current_);
       current_.remove_attribute(a);
     }
     a = next;
@@ -729,7 +738,7 @@ bool clsXMLParser::DeleteNodeAttr(const kz::Variant& key) {
   pugi::xml_attribute a = Attribute(key);
   if (!a) return false;
   EndAttrSequence();
-  if (KeepsLayout()) marks_.Tag(current_);
+  if (KeepsLayout()) marks_.Drop(current_);
   return current_.remove_attribute(a);
 }
 

@@ -403,22 +403,22 @@ namespace {
 bool IsOneLetter(const std::string& name, char c) { return name.size() == 1 && name[0] == c; }
 
 // The attributes an object's element is given, formed before they are handed to the
-// cursor at once: numbers are written into `numbers` (room for one each), texts stay
-// where the property holds them, other values are written into `others` (kept apart, so
-// that what points into them stays put while more are made).
+// cursor at once: numbers are written into room of their own (one slot each, all taken
+// before the first is written, so that what points into them stays put), texts stay
+// where the property holds them, other values are written into `others` (kept apart for
+// the same reason).
 class ElementAttrs {
  public:
-  void Clear() {
+  // Room for `count` attributes.
+  void Clear(size_t count) {
     list_.clear();
+    if (numbers_.size() < count) numbers_.resize(std::max(count, numbers_.size() * 2));
     used_ = 0;
-    others_.clear();
+    if (!others_.empty()) others_.clear();
   }
   void Number(const char* name, int32_t n) {
-    if (used_ == numbers_.size()) numbers_.emplace_back();
     char* buf = numbers_[used_++].data();
-    char* end = std::to_chars(buf, buf + kNumberRoom - 1, n).ptr;
-    *end = '\0';
-    list_.push_back({name, buf, static_cast<size_t>(end - buf)});
+    list_.push_back({name, buf, Write(buf, n)});
   }
   void Value(const char* name, const Variant& v) {
     switch (v.Kind()) {
@@ -439,11 +439,7 @@ class ElementAttrs {
   // The first number given again (its room is the same).
   void RenumberFirst(int32_t n) {
     clsXMLParser::AttrText& first = list_.front();
-    char* buf = numbers_.front().data();
-    char* end = std::to_chars(buf, buf + kNumberRoom - 1, n).ptr;
-    *end = '\0';
-    first.value = buf;
-    first.size = static_cast<size_t>(end - buf);
+    first.size = Write(numbers_.front().data(), n);
   }
   // The last given moved to the second place.
   void LastToSecond() {
@@ -454,15 +450,23 @@ class ElementAttrs {
 
  private:
   static constexpr size_t kNumberRoom = 16;
+  // A number in decimal, ended by a NUL; its length.
+  static size_t Write(char* buf, int32_t n) noexcept {
+    char* end = std::to_chars(buf, buf + kNumberRoom - 1, n).ptr;
+    *end = '\0';
+    return static_cast<size_t>(end - buf);
+  }
   std::vector<clsXMLParser::AttrText> list_;
-  std::deque<std::array<char, kNumberRoom>> numbers_;
+  std::vector<std::array<char, kNumberRoom>> numbers_;
   size_t used_ = 0;
   std::deque<std::string> others_;
 };
 
 }  // namespace
 
-bool clsGalaxyObject::ToXML(clsXMLParser& xml) {
+bool clsGalaxyObject::ToXML(clsXMLParser& xml) { return WriteXML(xml, nullptr); }
+
+bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>* saved) {
   // The cursor is placed only where something is written: an unchanged object that has
   // its element costs no cursor move.
   if (XMLBookmark <= 0) {
@@ -495,7 +499,7 @@ bool clsGalaxyObject::ToXML(clsXMLParser& xml) {
     // then `t`, `s` and the rest in order: the first `t` and `s` found, the rest formed
     // in the same pass, and all of them handed to the cursor at once.
     static thread_local ElementAttrs attrs;
-    attrs.Clear();
+    attrs.Clear(properties_.size() + 2);
     const clsProperty* t = nullptr;
     const clsProperty* sub = nullptr;
     attrs.Number("t", 0);  // given its value once it is found
@@ -521,6 +525,10 @@ bool clsGalaxyObject::ToXML(clsXMLParser& xml) {
       attrs.LastToSecond();
     }
     xml.SetNodeAttrs(attrs.data(), attrs.size());
+    if (saved) {
+      Dirty = false;
+      saved->push_back(this);
+    }
   }
 
   bool result = true;
@@ -536,7 +544,7 @@ bool clsGalaxyObject::ToXML(clsXMLParser& xml) {
       __builtin_prefetch(&ahead->properties_);
     }
     const GalaxyObjectPtr& child = *it;
-    if (!child->ToXML(xml)) {
+    if (!child->WriteXML(xml, saved)) {
       if (result) lastError_ = child->GetLastError();
       result = false;
     }

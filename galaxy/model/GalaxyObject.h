@@ -237,6 +237,9 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   friend class clsGalaxyParser;
   // What reading one document's elements shares (GalaxyObject.cpp).
   struct Reading;
+  // ToXML; with `saved`, for a save: each object whose attributes it writes is no longer
+  // Dirty and is added to `saved` (so that a save that fails later can set it back).
+  bool WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>* saved);
   // Reads the object from an element of the document, walking its subtree directly.
   bool ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth);
   // The children just read, appended to Childs (and taken out of `read`).

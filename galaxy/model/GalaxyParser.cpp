@@ -185,10 +185,22 @@ bool clsGalaxyParser::LoadSectorChildren(const GalaxyObjectPtr& sector) {
 bool clsGalaxyParser::SaveFile(const std::string& path, int32_t mode) {
   try {
     // Objects are written only when one of them has changed or has no element yet.
-    const bool pending = AnyObjectPending();
-    if (pending) {
+    // The objects written are no longer Dirty once written (no second walk over every
+    // object): a save that fails sets them back.
+    std::vector<clsGalaxyObject*>& saved = savedObjects_;
+    saved.clear();
+    struct Restore {
+      std::vector<clsGalaxyObject*>& saved;
+      bool done = false;
+      ~Restore() {
+        if (!done)
+          for (clsGalaxyObject* o : saved) o->Dirty = true;
+        saved.clear();
+      }
+    } restore{saved};
+    if (AnyObjectPending()) {
       for (const GalaxyObjectPtr& s : Sectors) {
-        if (!s->ToXML(xml_)) {
+        if (!s->WriteXML(xml_, &saved)) {
           lastError_ = "Error saving object to xml:\r\n" + s->GetLastError();
           return false;
         }
@@ -199,7 +211,7 @@ bool clsGalaxyParser::SaveFile(const std::string& path, int32_t mode) {
       return false;
     }
     FileName = path;
-    if (pending) ClearDirtyFlags();
+    restore.done = true;
     return true;
   } catch (const std::exception& e) {
     lastError_ = e.what();
@@ -232,13 +244,6 @@ bool AnyObject(const GalaxyObjectIndex& objects, Visit visit) {
 
 bool clsGalaxyParser::AnyObjectPending() const {
   return AnyObject(objects, [](const clsGalaxyObject& o) { return o.Dirty || o.XMLBookmark <= 0; });
-}
-
-void clsGalaxyParser::ClearDirtyFlags() {
-  AnyObject(objects, [](clsGalaxyObject& o) {
-    if (o.Dirty) o.Dirty = false;
-    return false;
-  });
 }
 
 bool clsGalaxyParser::Register(const GalaxyObjectPtr& obj, const std::string& key) {

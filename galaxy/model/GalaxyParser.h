@@ -119,7 +119,6 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
   void ForgetBookmarks(const GalaxyObjectPtr& obj);
   // Whether an object has changed or has no element yet.
   bool AnyObjectPending() const;
-  void ClearDirtyFlags();
   void AddDefaultSubObject(const GalaxyObjectPtr& parent, int32_t t, int32_t s);
   void SetDefaultRace(const GalaxyObjectPtr& obj);
 
@@ -134,6 +133,8 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
   std::shared_ptr<PropertyArena> arena_;
   int32_t ObjectCounter = 0;
   std::string lastError_;
+  // The objects a save under way has written (see SaveFile).
+  std::vector<clsGalaxyObject*> savedObjects_;
 
   // Record IDs of a type file -> its first record with that ID (see FindRecordID):
   // open addressing over the IDs' hashes. The index holds the records it names, so a

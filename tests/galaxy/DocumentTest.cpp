@@ -2,6 +2,9 @@
 // defaults of new objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "MapFixture.h"
 #include "videdoded/videdoded.h"
 
@@ -130,6 +133,58 @@ TEST_F(MapTest, SaveWritesPendingChangesAndClearsDirty) {
   EXPECT_EQ(doc->GetLastError().rfind("Error saving xml: \r\n", 0), 0u);
   EXPECT_TRUE(sector->Dirty);
   EXPECT_EQ(doc->FileName, out);
+}
+
+// Objects changed at every level of the tree (a sector, its children, a grandchild, an
+// object added) stay dirty through each save that fails, whichever step fails, with the
+// old file whole; the save that succeeds leaves none of them dirty.
+TEST_F(MapTest, OnlyASaveThatSucceedsClearsDirty) {
+  const std::string path = Load(galtest::kTwoSectors);
+  for (int32_t i = 1; i <= doc->Sectors.Count(); ++i) ASSERT_TRUE(doc->LoadSectorChildren(Sector(i)));
+  const std::string out = galtest::TempPath("dirty.xml");
+  ASSERT_TRUE(doc->SaveFile(out, 1));
+  for (const GalaxyObjectPtr& o : doc->objects) ASSERT_FALSE(o->Dirty) << o->key();
+  const std::string before = galtest::ReadBytes(out);
+
+  GalaxyObjectPtr dock = Child(Sector(1), 3);
+  std::vector<GalaxyObjectPtr> changed = {Sector(1), Child(Sector(1), 2), Child(dock, 1),
+                                          Child(Child(dock, 1), 1), Sector(2), Child(Sector(2), 1)};
+  for (const GalaxyObjectPtr& o : changed) o->AddProperty("z", Variant(int32_t{9}));
+  GalaxyObjectPtr added = doc->CreateGalObject(Sector(2));
+  added->SetOtype(7);
+  Sector(2)->Childs.Add(added, added->key());
+  changed.push_back(added);
+  auto expectDirty = [&] {
+    for (const GalaxyObjectPtr& o : doc->objects) {
+      const bool isChanged = std::find(changed.begin(), changed.end(), o) != changed.end();
+      EXPECT_EQ(o->Dirty, isChanged) << o->key();
+    }
+  };
+
+  struct Failure {
+    const char* what;
+    std::string path;
+    bool loseBookmark;  // the element of the last object changed cannot be found
+  };
+  for (const Failure& f : {Failure{"the file", galtest::TempPath("no/such/folder/x.xml"), false},
+                           Failure{"an element", out, true}}) {
+    SCOPED_TRACE(f.what);
+    int32_t bookmark = 0;
+    GalaxyObjectPtr gate = Child(Sector(2), 1);
+    if (f.loseBookmark) {
+      bookmark = gate->XMLBookmark;
+      gate->XMLBookmark = 987654;
+    }
+    EXPECT_FALSE(doc->SaveFile(f.path, 1));
+    if (f.loseBookmark) gate->XMLBookmark = bookmark;
+    expectDirty();
+    EXPECT_EQ(galtest::ReadBytes(out), before);
+  }
+
+  ASSERT_TRUE(doc->SaveFile(out, 1)) << doc->GetLastError();
+  for (const GalaxyObjectPtr& o : doc->objects) EXPECT_FALSE(o->Dirty) << o->key();
+  EXPECT_NE(galtest::ReadBytes(out).find("<o t=\"11\" s=\"0\" n=\"40\" z=\"9\" />"), std::string::npos);
+  EXPECT_NE(galtest::ReadBytes(path), galtest::ReadBytes(out));
 }
 
 TEST_F(MapTest, LoadingChildrenKeepsUnsavedChangesOfTheSector) {

@@ -299,6 +299,15 @@ TEST(LayoutWrite, StartTagsOfUnusualLayoutsKeepWhatWasNotChanged) {
        twice(Put({{"a", "5"}, {"b", "2"}}), Put({{"a", "1"}, {"b", "2"}})), "<r><e a=\"1\" b=\"2\"/></r>"},
       {"values longer and shorter in another order", "<r><e a=\"1\" b=\"22\" c=\"333\"/></r>",
        Put({{"c", "3"}, {"a", "1111"}, {"b", "22"}}), "<r><e c=\"3\" a=\"1111\" b=\"22\"/></r>"},
+      {"the first and the last set as long as they were, one added after them",
+       "<r>\n  <e a='1'  b=\"22\"   c='3'  />\n</r>", Put({{"a", "7"}, {"b", "22"}, {"c", "<"}, {"d", "v"}}),
+       "<r>\n  <e a='7'  b=\"22\"   c='&lt;'   d='v'  />\n</r>"},
+      {"set one by one, one set back to what it was read as", "<r><e a=\"1\" b=\"2\" c=\"3\"></e></r>",
+       Set({{"a", "5"}, {"c", "33"}, {"a", "1"}}), "<r><e a=\"1\" b=\"2\" c=\"33\"></e></r>"},
+      {"a set value among kept ones read with references", "<r><e a=\"&amp;\" b=\"2\" c=\"&#65;\"/></r>",
+       Set({{"b", "3"}}), "<r><e a=\"&amp;\" b=\"3\" c=\"A\"/></r>"},
+      {"set again after one was taken away", "<r><e a=\"1\" b=\"2\" c=\"3\"/></r>",
+       twice(Put({{"a", "1"}, {"c", "3"}}), Set({{"c", "4"}})), "<r><e a=\"1\" c=\"4\"/></r>"},
   };
   ExpectTagCases(cases);
 }
