@@ -69,6 +69,20 @@ int CompareNames(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// How many of the first `most` bytes of a and b (most no more than b's size) are equal
+// as they stand; eight at a time.
+size_t SharedLength(std::string_view a, std::string_view b, size_t most) noexcept {
+  const size_t n = std::min(a.size(), most);
+  size_t i = 0;
+  for (uint64_t x, y; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return i + (static_cast<size_t>(std::countr_zero(x ^ y)) >> 3);
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 // The ID of a record without copying when it is stored as text.
 std::string_view NameOf(const clsTXTObject& r, std::string& buffer) {
   std::string_view name;
@@ -277,6 +291,10 @@ void clsTxtParser::ResetRecords() {
   idsInOrder_ = true;
   lastName_ = {};
   lastOwnedName_.clear();
+  firstName_.clear();
+  sharedPrefix_ = 0;
+  keptNames_.clear();
+  namesFrom_ = 0;
   readName_ = {};
   store_.reset();
   lineRecords_.clear();
@@ -436,32 +454,34 @@ void clsTxtParser::AppendValues(clsTXTObject& record, int64_t n) {
   }
 }
 
-clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head) {
+clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span<const Kz_Value>* whole) {
   // Batches that stop where the line ends: a line of a few hundred values in one call,
-  // and a record of just their number. The first `head` values are taken in a batch
-  // that does not look for the line's end (which costs the tokenizer a call a value):
-  // a line that holds no more is no record at all, whatever they were.
+  // and a record of just their number.
   constexpr int32_t kBatch = 256;
   if (!lineBatch_) lineBatch_ = std::make_unique<Kz_Value[]>(kBatch);
-  int32_t got = 0;
-  if (head > 0) {
-    got = Kz_TXTLoadValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get(), std::min(head, kBatch));
-    if (got < std::min(head, kBatch) || Kz_TXTGetLine(doc_) != line) return nullptr;
-  }
+  if (whole) *whole = {};
   clsTXTObject* record = nullptr;
-  do {
-    got += Kz_TXTLoadLineValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get() + got, kBatch - got);
-    if (!record) record = NewLoadedRecord(static_cast<size_t>(got));
+  for (;;) {
+    const int32_t got = Kz_TXTLoadLineValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get(), kBatch);
+    const bool full = got == kBatch;
+    if (!record) {
+      // A line that holds no more than `head` values is no record at all.
+      if (head > 0 && got <= head && !full) return nullptr;
+      record = NewLoadedRecord(static_cast<size_t>(got));
+    }
     record->PushRead(lineBatch_.get(), got, inPlace_, true);
     if (got > 0) NoteLastRead(lineBatch_[got - 1]);
-    const bool full = got == kBatch;
-    got = 0;
     if (!full) {
-      if (Kz_GetLastError() == 0) return record;
-      std::string text = LibraryError();
-      throw AppError(kz::kErrReadValue, kSource, text.empty() ? "Attempt to read at EOF" : text);
+      if (Kz_GetLastError() != 0) {
+        std::string text = LibraryError();
+        throw AppError(kz::kErrReadValue, kSource, text.empty() ? "Attempt to read at EOF" : text);
+      }
+      // The line's values, all in this batch when it is the first.
+      if (whole && static_cast<size_t>(record->size()) == static_cast<size_t>(got)) *whole = {lineBatch_.get(), static_cast<size_t>(got)};
+      return record;
     }
-  } while (Kz_TXTGetLine(doc_) == line);
+    if (Kz_TXTGetLine(doc_) != line) break;
+  }
   record->ShrinkValues();
   return record;
 }
@@ -570,9 +590,34 @@ void clsTxtParser::FileLoaded(clsTXTObject& r) {
     ownedNames_.emplace_back(static_cast<uint32_t>(filed_), record->ObjectName());
     name = ownedNames_.back().second;
   }
+  // The bytes every name shares with the first (the sort of the name order compares
+  // what follows them).
+  if (filed_ == 0) {
+    firstName_.assign(name);
+    sharedPrefix_ = firstName_.size();
+  } else if (sharedPrefix_ > 0) {
+    sharedPrefix_ = SharedLength(name, firstName_, sharedPrefix_);
+  }
   // Whether the file is in name order, seen while the record is at hand (the name
   // before is held as a copy when it is one of those above, which may move).
-  if (loadSorted_ && filed_ > 0) loadSorted_ = CompareNames(name, lastName_) >= 0;
+  if (loadSorted_ && filed_ > 0) {
+    loadSorted_ = CompareNames(name, lastName_) >= 0;
+    if (!loadSorted_) namesFrom_ = filed_;
+  }
+  // Once the file is out of name order, the names of the records from there on are kept
+  // for the sort that makes it (so that it need not look at the records again): as they
+  // are when they stay where they are until then (in the bytes the records keep, or in
+  // the record), else from the record; a copy is found in ownedNames_.
+  if (!loadSorted_) {
+    if (owned) {
+      keptNames_.emplace_back();
+    } else if (reinterpret_cast<uintptr_t>(name.data()) - reinterpret_cast<uintptr_t>(inPlace_.data()) < inPlace_.size()) {
+      keptNames_.push_back(name);
+    } else {
+      record->NameView(name);
+      keptNames_.push_back(name);
+    }
+  }
   idsInOrder_ = idsInOrder_ && static_cast<size_t>(record->id) == filed_ + 1;
   if (loadSorted_) {
     if (owned) {
@@ -599,13 +644,16 @@ void clsTxtParser::BuildNameOrder() {
     *done.ptr = 'k';
     return std::string_view(key, static_cast<size_t>(done.ptr + 1 - key));
   };
-  // The name record r, at file position i, was filed with (taken in file order).
-  auto nameAt = [this](size_t i, const clsTXTObject& r, size_t& owned) {
+  // The name the record at file position i was filed with (taken in file order): its
+  // copy, the name kept, or the record's.
+  auto nameAt = [this](size_t i, size_t& owned) {
     std::string_view name;
     if (owned < ownedNames_.size() && ownedNames_[owned].first == i)
       name = ownedNames_[owned++].second;
+    else if (i >= namesFrom_)
+      name = keptNames_[i - namesFrom_];
     else
-      r.NameView(name);
+      std::as_const(UnsortedObjects).Item(static_cast<int32_t>(i) + 1)->NameView(name);
     return name;
   };
   // The file order first, each record's key from its key number: the number of its
@@ -623,8 +671,11 @@ void clsTxtParser::BuildNameOrder() {
   loaded_.shrink_to_fit();
   // Otherwise each record comes after every record of an equal or smaller ID: a
   // stable sort of the file order gives the order of filing them one by one.
-  // The sort compares the first eight bytes of two names, folded, as one number (a
-  // name's first bytes decide most comparisons), and the names only when those agree.
+  // Every name begins with the same `shared` bytes (as they stand, so folded alike too):
+  // the sort compares what follows them, its first eight bytes folded as one number (a
+  // name's first bytes past those decide most comparisons), and the rest only when
+  // those agree.
+  const size_t shared = sharedPrefix_;
   struct Named {
     uint64_t head;  // the first eight bytes folded, the first the highest (0 past the end)
     const char* data;
@@ -632,7 +683,8 @@ void clsTxtParser::BuildNameOrder() {
     uint32_t index;  // 0-based file position
     std::string_view name() const noexcept { return {data, size}; }
   };
-  auto named = [](std::string_view name, size_t index) {
+  auto named = [shared](std::string_view name, size_t index) {
+    name.remove_prefix(shared);
     uint64_t head = 0;
     for (size_t k = 0; k < 8; ++k)
       head = head << 8 | (k < name.size() ? static_cast<unsigned char>(Fold(name[k])) : 0u);
@@ -642,7 +694,7 @@ void clsTxtParser::BuildNameOrder() {
   if (!sorted) {
     order.resize(n);
     size_t owned = 0;
-    for (size_t i = 0; i < n; ++i) order[i] = named(nameAt(i, *std::as_const(UnsortedObjects).Item(static_cast<int32_t>(i) + 1), owned), i);
+    for (size_t i = 0; i < n; ++i) order[i] = named(nameAt(i, owned), i);
     std::stable_sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
       return a.head != b.head ? a.head < b.head : CompareNames(a.name(), b.name()) < 0;
     });
@@ -662,11 +714,16 @@ void clsTxtParser::BuildNameOrder() {
   }
   ownedNames_.clear();
   ownedNames_.shrink_to_fit();
+  keptNames_.clear();
+  keptNames_.shrink_to_fit();
+  namesFrom_ = 0;
   filed_ = 0;
   loadSorted_ = true;
   idsInOrder_ = true;
   lastName_ = {};
   lastOwnedName_.clear();
+  firstName_.clear();
+  sharedPrefix_ = 0;
 }
 
 void clsTxtParser::Renumber() {

@@ -34,6 +34,7 @@
 // then live as long as any record of the load.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -163,10 +164,11 @@ class clsTxtParser : public kz::Object {
   clsTXTObject* ReadFixedRecord(int32_t size);
   clsTXTObject* ReadShipRecord();
   // A record of the values of `line`, the current token's, up to its end (a ship
-  // record is a line; TxtParserShips.cpp reads its counts over them). Null, after
-  // values of later lines may have been taken, when the line holds no more than `head`
-  // values (for a record of fewer is none).
-  clsTXTObject* ReadLineRecord(int32_t line, int32_t head = 0);
+  // record is a line; TxtParserShips.cpp reads its counts over them). Null when the
+  // line holds no more than `head` values (for a record of fewer is none). `whole`,
+  // when given, is set to the line's values as the tokenizer gave them when one batch
+  // held them all (valid until the next read), else left empty.
+  clsTXTObject* ReadLineRecord(int32_t line, int32_t head = 0, std::span<const Kz_Value>* whole = nullptr);
   // After the ships: false (with the error) when a ship read as its line is followed by
   // more lines than the count says, for a ship may then run over several of them.
   bool ShipLinesEndTheFile();
@@ -253,6 +255,14 @@ class clsTxtParser : public kz::Object {
   bool idsInOrder_ = true;  // and whether each record's key number is its place + 1
   std::string_view lastName_;
   std::string lastOwnedName_;
+  // During a load: the first record's name (a copy) and how many bytes every name so
+  // far begins with as it does.
+  std::string firstName_;
+  size_t sharedPrefix_ = 0;
+  // During a load: the names of the records from the first out of name order
+  // (namesFrom_) on, by file position (empty for a name kept as a copy).
+  std::vector<std::string_view> keptNames_;
+  size_t namesFrom_ = 0;
   // During a load: the last value pushed on the record being read, when a batch gave it
   // as a text by its place in the document (valid while the document is read), else null.
   std::string_view readName_;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "core/AppError.h"
@@ -31,6 +32,44 @@ bool ShipCount(const clsTXTObject& record, int64_t i, int64_t& count) {
   if (!std::isfinite(d) || d < 0 || d > std::numeric_limits<int32_t>::max() || d != std::floor(d)) return false;
   count = static_cast<int64_t>(d);
   return true;
+}
+
+// The same from a value as the tokenizer gave it (a cell read from it holds the same
+// kind and number).
+bool ShipCount(const Kz_Value& v, int64_t& count) {
+  double d = 0;
+  if (v.kind == Kz_Value::Long)
+    d = v.l;
+  else if (v.kind == Kz_Value::Double)
+    d = v.d;
+  else
+    return false;
+  if (!std::isfinite(d) || d < 0 || d > std::numeric_limits<int32_t>::max() || d != std::floor(d)) return false;
+  count = static_cast<int64_t>(d);
+  return true;
+}
+
+// Whether the counts of a ship's values (a whole line of `size`, at least the smallest
+// ship) end exactly at the line's end; countAt(i, count) reads value i as a count.
+// ShipCountsMismatch below walks the same way and says what does not add up.
+template <class CountAt>
+bool ShipCountsAddUp(int64_t size, CountAt countAt) {
+  int64_t turrets = 0;
+  if (!countAt(kTurretCountField, turrets)) return false;
+  int64_t end = kFixedValues + 4 * turrets;
+  if (end > size) return false;
+  int64_t groups = 0;
+  if (!countAt(end - 1, groups)) return false;
+  for (int64_t g = 1; g <= groups; ++g) {
+    const int64_t gunsAt = end + 3;
+    end += 4;
+    if (end > size) return false;
+    int64_t guns = 0;
+    if (!countAt(gunsAt, guns)) return false;
+    end += 6 * guns;
+    if (end > size) return false;
+  }
+  return end + kTailValues == size;
 }
 
 std::string NotACount(const std::string& what, const kz::Variant& v) { return what + " is not a count: " + kz::CStr(v); }
@@ -87,10 +126,17 @@ clsTXTObject* clsTxtParser::ReadShipRecord() {
   };
   if (line == 0) return fail("the file ends before it (its record count is " + std::to_string(countRead_) + ")");
   try {
-    clsTXTObject* record = ReadLineRecord(line, static_cast<int32_t>(kSmallestShip - 1));
+    std::span<const Kz_Value> values;
+    clsTXTObject* record = ReadLineRecord(line, static_cast<int32_t>(kSmallestShip - 1), &values);
     if (!record || record->size() < kSmallestShip) return fail("its line holds fewer than the 65 values of the smallest ship");
-    if (std::string what = ShipCountsMismatch(*record); !what.empty())
-      lineRecords_.push_back(LineRecord{static_cast<int32_t>(number), line, std::move(what)});
+    // The counts are read from the values as the tokenizer gave them while they are at
+    // hand; a ship whose counts do not add up, or too long a line, is walked on its record.
+    const bool addsUp = !values.empty() && ShipCountsAddUp(static_cast<int64_t>(values.size()), [&values](int64_t i, int64_t& count) {
+                          return ShipCount(values[static_cast<size_t>(i)], count);
+                        });
+    if (!addsUp)
+      if (std::string what = ShipCountsMismatch(*record); !what.empty())
+        lineRecords_.push_back(LineRecord{static_cast<int32_t>(number), line, std::move(what)});
     return record;
   } catch (const kz::AppError& e) {
     return fail(e.Description);

@@ -669,4 +669,21 @@ size_t TxtDocument::LoadValues(int32_t kind, Kz_Value* v, size_t n) {
   return n;
 }
 
+size_t TxtDocument::LoadLineValues(int32_t kind, Kz_Value* v, size_t n) {
+  // The line is its number while the cursor is not at the end (see Line): one compare a
+  // value, the value read in the loop itself.
+  const int32_t line = Line();
+  if (line == 0) return 0;
+  size_t i = 0;
+  if (AskedPlaced(kind)) {
+    kind -= kKzValuePlaced;
+    for (; i < n && cur_.line == line && cur_.kind != kKzTokenEnd; ++i)
+      if (!LoadValueAs<true>(kind, v[i])) break;
+    return i;
+  }
+  for (; i < n && cur_.line == line && cur_.kind != kKzTokenEnd; ++i)
+    if (!LoadValueAs<false>(kind, v[i])) break;
+  return i;
+}
+
 }  // namespace videdoded

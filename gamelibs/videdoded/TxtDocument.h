@@ -49,6 +49,9 @@ class __attribute__((visibility("hidden"))) TxtDocument : public rudu::HandleObj
   // than n: the next failed (the library's last error says why). kKzValuePlaced in
   // kind: as LoadValuePlaced would.
   size_t LoadValues(int32_t kind, Kz_Value* v, size_t n);
+  // The same, only values of the current token's line: stops where it ends (fewer than
+  // n then, with no error) or at the end of the bytes (nothing loaded there).
+  size_t LoadLineValues(int32_t kind, Kz_Value* v, size_t n);
   // Moves past n tokens; false when the end came first.
   bool Advance(int32_t n);
   // 1-based line of the current token, 0 at the end.
