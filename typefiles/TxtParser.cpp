@@ -291,8 +291,6 @@ void clsTxtParser::ResetRecords() {
   idsInOrder_ = true;
   lastName_ = {};
   lastOwnedName_.clear();
-  firstName_.clear();
-  sharedPrefix_ = 0;
   keptNames_.clear();
   namesFrom_ = 0;
   readName_ = {};
@@ -430,8 +428,7 @@ void clsTxtParser::PushLoaded(clsTXTObject& record, const Kz_Value& v) {
   readName_ = {};
 }
 
-// A batch's last value, a text given by its place, is where it stands in the document.
-inline void clsTxtParser::NoteLastRead(const Kz_Value& v) {
+void clsTxtParser::NoteLastRead(const Kz_Value& v) noexcept {
   readName_ = v.kind == Kz_Value::Text && v.at ? std::string_view(v.at, static_cast<uint32_t>(v.l)) : std::string_view();
 }
 
@@ -452,38 +449,6 @@ void clsTxtParser::AppendValues(clsTXTObject& record, int64_t n) {
     }
     n -= want;
   }
-}
-
-clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span<const Kz_Value>* whole) {
-  // Batches that stop where the line ends: a line of a few hundred values in one call,
-  // and a record of just their number.
-  constexpr int32_t kBatch = 256;
-  if (!lineBatch_) lineBatch_ = std::make_unique<Kz_Value[]>(kBatch);
-  if (whole) *whole = {};
-  clsTXTObject* record = nullptr;
-  for (;;) {
-    const int32_t got = Kz_TXTLoadLineValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get(), kBatch);
-    const bool full = got == kBatch;
-    if (!record) {
-      // A line that holds no more than `head` values is no record at all.
-      if (head > 0 && got <= head && !full) return nullptr;
-      record = NewLoadedRecord(static_cast<size_t>(got));
-    }
-    record->PushRead(lineBatch_.get(), got, inPlace_, true);
-    if (got > 0) NoteLastRead(lineBatch_[got - 1]);
-    if (!full) {
-      if (Kz_GetLastError() != 0) {
-        std::string text = LibraryError();
-        throw AppError(kz::kErrReadValue, kSource, text.empty() ? "Attempt to read at EOF" : text);
-      }
-      // The line's values, all in this batch when it is the first.
-      if (whole && static_cast<size_t>(record->size()) == static_cast<size_t>(got)) *whole = {lineBatch_.get(), static_cast<size_t>(got)};
-      return record;
-    }
-    if (Kz_TXTGetLine(doc_) != line) break;
-  }
-  record->ShrinkValues();
-  return record;
 }
 
 bool clsTxtParser::ReadGeneric(int32_t type) {
@@ -590,14 +555,6 @@ void clsTxtParser::FileLoaded(clsTXTObject& r) {
     ownedNames_.emplace_back(static_cast<uint32_t>(filed_), record->ObjectName());
     name = ownedNames_.back().second;
   }
-  // The bytes every name shares with the first (the sort of the name order compares
-  // what follows them).
-  if (filed_ == 0) {
-    firstName_.assign(name);
-    sharedPrefix_ = firstName_.size();
-  } else if (sharedPrefix_ > 0) {
-    sharedPrefix_ = SharedLength(name, firstName_, sharedPrefix_);
-  }
   // Whether the file is in name order, seen while the record is at hand (the name
   // before is held as a copy when it is one of those above, which may move).
   if (loadSorted_ && filed_ > 0) {
@@ -671,11 +628,11 @@ void clsTxtParser::BuildNameOrder() {
   loaded_.shrink_to_fit();
   // Otherwise each record comes after every record of an equal or smaller ID: a
   // stable sort of the file order gives the order of filing them one by one.
-  // Every name begins with the same `shared` bytes (as they stand, so folded alike too):
+  // Every name begins with the same `shared` bytes (as they stand, so folded alike too;
+  // found as the list is made):
   // the sort compares what follows them, its first eight bytes folded as one number (a
   // name's first bytes past those decide most comparisons), and the rest only when
   // those agree.
-  const size_t shared = sharedPrefix_;
   struct Named {
     uint64_t head;  // the first eight bytes folded, the first the highest (0 past the end)
     const char* data;
@@ -683,18 +640,28 @@ void clsTxtParser::BuildNameOrder() {
     uint32_t index;  // 0-based file position
     std::string_view name() const noexcept { return {data, size}; }
   };
-  auto named = [shared](std::string_view name, size_t index) {
-    name.remove_prefix(shared);
-    uint64_t head = 0;
-    for (size_t k = 0; k < 8; ++k)
-      head = head << 8 | (k < name.size() ? static_cast<unsigned char>(Fold(name[k])) : 0u);
-    return Named{head, name.data(), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(index)};
-  };
   kz::TableVector<Named> order;
   if (!sorted) {
     order.resize(n);
-    size_t owned = 0;
-    for (size_t i = 0; i < n; ++i) order[i] = named(nameAt(i, owned), i);
+    size_t owned = 0, shared = 0;
+    std::string_view first;
+    for (size_t i = 0; i < n; ++i) {
+      const std::string_view name = nameAt(i, owned);
+      order[i] = Named{0, name.data(), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(i)};
+      if (i == 0) {
+        first = name;
+        shared = name.size();
+      } else if (shared > 0) {
+        shared = SharedLength(name, first, shared);
+      }
+    }
+    for (Named& o : order) {
+      o.data += shared;
+      o.size -= static_cast<uint32_t>(shared);
+      uint64_t head = 0;
+      for (size_t k = 0; k < 8; ++k) head = head << 8 | (k < o.size ? static_cast<unsigned char>(Fold(o.data[k])) : 0u);
+      o.head = head;
+    }
     std::stable_sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
       return a.head != b.head ? a.head < b.head : CompareNames(a.name(), b.name()) < 0;
     });
@@ -722,8 +689,6 @@ void clsTxtParser::BuildNameOrder() {
   idsInOrder_ = true;
   lastName_ = {};
   lastOwnedName_.clear();
-  firstName_.clear();
-  sharedPrefix_ = 0;
 }
 
 void clsTxtParser::Renumber() {

@@ -151,8 +151,9 @@ class clsTxtParser : public kz::Object {
   bool Advance(int32_t n);
   void AppendValues(clsTXTObject& record, int64_t n);
   void PushLoaded(clsTXTObject& record, const Kz_Value& v);
-  // Notes the value a batch read last: the record's ID when nothing is pushed after it.
-  void NoteLastRead(const Kz_Value& v);
+  // Notes the value a batch read last: the record's ID when nothing is pushed after it
+  // (a text given by its place is where it stands in the document).
+  void NoteLastRead(const Kz_Value& v) noexcept;
   const char* InPlace(const Kz_Value& v) const noexcept;
   bool LoadFile(int32_t fileHandle, int32_t type, bool close);
 
@@ -255,10 +256,6 @@ class clsTxtParser : public kz::Object {
   bool idsInOrder_ = true;  // and whether each record's key number is its place + 1
   std::string_view lastName_;
   std::string lastOwnedName_;
-  // During a load: the first record's name (a copy) and how many bytes every name so
-  // far begins with as it does.
-  std::string firstName_;
-  size_t sharedPrefix_ = 0;
   // During a load: the names of the records from the first out of name order
   // (namesFrom_) on, by file position (empty for a name kept as a copy).
   std::vector<std::string_view> keptNames_;

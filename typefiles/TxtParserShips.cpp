@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "videdoded.h"
 
 namespace {
+
+constexpr const char* kSource = "clsTxtParser";
 
 constexpr int64_t kFixedValues = 55;  // fields 0 .. 54; 53 is the turret count
 constexpr int64_t kTailValues = 10;   // the last values, the ID last
@@ -37,13 +40,12 @@ bool ShipCount(const clsTXTObject& record, int64_t i, int64_t& count) {
 // The same from a value as the tokenizer gave it (a cell read from it holds the same
 // kind and number).
 bool ShipCount(const Kz_Value& v, int64_t& count) {
-  double d = 0;
-  if (v.kind == Kz_Value::Long)
-    d = v.l;
-  else if (v.kind == Kz_Value::Double)
-    d = v.d;
-  else
-    return false;
+  if (v.kind == Kz_Value::Long) {  // a 32-bit whole number: a count when not negative
+    count = v.l;
+    return v.l >= 0;
+  }
+  if (v.kind != Kz_Value::Double) return false;
+  const double d = v.d;
   if (!std::isfinite(d) || d < 0 || d > std::numeric_limits<int32_t>::max() || d != std::floor(d)) return false;
   count = static_cast<int64_t>(d);
   return true;
@@ -115,6 +117,38 @@ std::string ShipCountsMismatch(const clsTXTObject& record) {
 }
 
 }  // namespace
+
+clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span<const Kz_Value>* whole) {
+  // Batches that stop where the line ends: a line of a few hundred values in one call,
+  // and a record of just their number.
+  constexpr int32_t kBatch = 256;
+  if (!lineBatch_) lineBatch_ = std::make_unique<Kz_Value[]>(kBatch);
+  if (whole) *whole = {};
+  clsTXTObject* record = nullptr;
+  for (;;) {
+    const int32_t got = Kz_TXTLoadLineValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get(), kBatch);
+    const bool full = got == kBatch;
+    if (!record) {
+      // A line that holds no more than `head` values is no record at all.
+      if (head > 0 && got <= head && !full) return nullptr;
+      record = NewLoadedRecord(static_cast<size_t>(got));
+    }
+    record->PushRead(lineBatch_.get(), got, inPlace_, true);
+    if (got > 0) NoteLastRead(lineBatch_[got - 1]);
+    if (!full) {
+      if (Kz_GetLastError() != 0) {
+        std::string text = LibraryError();
+        throw kz::AppError(kz::kErrReadValue, kSource, text.empty() ? "Attempt to read at EOF" : text);
+      }
+      // The line's values, all in this batch when it is the first.
+      if (whole && static_cast<size_t>(record->size()) == static_cast<size_t>(got)) *whole = {lineBatch_.get(), static_cast<size_t>(got)};
+      return record;
+    }
+    if (Kz_TXTGetLine(doc_) != line) break;
+  }
+  record->ShrinkValues();
+  return record;
+}
 
 clsTXTObject* clsTxtParser::ReadShipRecord() {
   const int32_t line = Kz_TXTGetLine(doc_);
