@@ -89,8 +89,10 @@ class __attribute__((visibility("hidden"))) TxtDocument : public rudu::HandleObj
   // a text where a number was asked, or a field that the quick walk leaves (on the last
   // line of the bytes, or a long number); sets the last error on failure.
   int32_t LoadValueRarely(int32_t kind, Kz_Value& v);
-  // LoadValue and LoadValuePlaced, one body.
-  template <bool Placed>
+  // LoadValue and LoadValuePlaced, one body. Marked: 2 in place of 1 when the value was
+  // followed by the next item of its line right after its ";" (the cursor then stays on
+  // that line), for a reader of a line's values.
+  template <bool Placed, bool Marked = false>
   int32_t LoadValueAs(int32_t kind, Kz_Value& v);
   // Off the common path of LoadValuePlaced: as LoadValueRarely (or LoadText), a text
   // read that stands as it is then given by its place.
