@@ -163,6 +163,11 @@ class clsTxtParser : public kz::Object {
   // the error, when the file cannot be read.
   int32_t FixedRecordSize(int32_t type);
   clsTXTObject* ReadFixedRecord(int32_t size);
+  // Reads `count` records of `size` values and files each (false, with the error, when
+  // the file ends or a value fails before the last is whole).
+  bool ReadFixedRecords(int64_t count, int32_t size, int32_t type);
+  // Files a record read from the file as the next of `type`.
+  void FileRead(clsTXTObject& record, int32_t type);
   clsTXTObject* ReadShipRecord();
   // A record of the values of `line`, the current token's, up to its end (a ship
   // record is a line; TxtParserShips.cpp reads its counts over them). Null when the
