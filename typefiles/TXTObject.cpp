@@ -588,6 +588,11 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
   };
   for (int32_t i = 0; i < n; ++i, ++cell) {
     const Kz_Value& v = values[i];
+    // Most values of a file are whole numbers in the writer's form.
+    if (v.kind == Kz_Value::Long && v.s.empty()) [[likely]] {
+      cell->SetFresh(Cell::LongBits(v.l));
+      continue;
+    }
     switch (v.kind) {
       case Kz_Value::Long:
         if (v.s.empty()) {
