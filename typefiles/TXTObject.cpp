@@ -588,17 +588,22 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
   };
   for (int32_t i = 0; i < n; ++i, ++cell) {
     const Kz_Value& v = values[i];
+    // Most values of a file are whole numbers in the writer's form.
+    if (v.kind == Kz_Value::Long && v.s.empty()) [[likely]] {
+      cell->SetFresh(Cell::LongBits(v.l));
+      continue;
+    }
     switch (v.kind) {
       case Kz_Value::Long:
         if (v.s.empty()) {
-          cell->SetLong(v.l);
+          cell->SetFresh(Cell::LongBits(v.l));
           break;
         }
         [[fallthrough]];
       case Kz_Value::Double: {
         const bool isDouble = v.kind == Kz_Value::Double;
         if (v.s.empty()) {
-          cell->SetDouble(v.d);
+          cell->SetFresh(Cell::DoubleCellBits(v.d));
           break;
         }
         const uint64_t bits = isDouble ? Cell::DoubleCellBits(v.d) : Cell::LongBits(v.l);
@@ -612,7 +617,7 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
             placed && v.at ? std::string_view(v.at, static_cast<uint32_t>(v.l)) : std::string_view(v.s);
         const char* place = text.size() > Cell::kInlineMax && text.size() <= Cell::kInPlaceMost ? placeOf(v, text.size()) : nullptr;
         if (place)
-          cell->SetTextInPlace(place);
+          cell->SetFresh(Cell::TextInPlaceBits(place));
         else
           TextInto(*cell, text);
         break;

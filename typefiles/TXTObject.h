@@ -262,6 +262,10 @@ class clsTXTObject : public kz::Object {
       Release();
       bits_ = Box(kNumberCode, address << 1);
     }
+    // For a cell known to be Empty (a reader's fresh cells): bits of LongBits,
+    // DoubleCellBits or TextInPlaceBits set as they are, with nothing to let go of first.
+    void SetFresh(uint64_t bits) noexcept { bits_ = bits; }
+    static uint64_t TextInPlaceBits(const char* at) noexcept { return Box(kNumberCode, reinterpret_cast<uintptr_t>(at) << 1); }
     bool Borrowed() const noexcept { return TagOf() == kTextBorrowed; }
     // The cell bits of a plain 32-bit integer or double (for a number block).
     static uint64_t LongBits(int32_t v) noexcept { return Box(kBoxInt32, static_cast<uint32_t>(v)); }

@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* kSource = "clsTxtParser";
 
-constexpr const char* kCrLf = "\r\n";
 
 using kz::AppError;
 using kz::Variant;
@@ -67,6 +66,20 @@ int CompareNames(std::string_view a, std::string_view b) noexcept {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// How many of the first `most` bytes of a and b (most no more than b's size) are equal
+// as they stand; eight at a time.
+size_t SharedLength(std::string_view a, std::string_view b, size_t most) noexcept {
+  const size_t n = std::min(a.size(), most);
+  size_t i = 0;
+  for (uint64_t x, y; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return i + (static_cast<size_t>(std::countr_zero(x ^ y)) >> 3);
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
 }
 
 // The ID of a record without copying when it is stored as text.
@@ -278,6 +291,8 @@ void clsTxtParser::ResetRecords() {
   idsInOrder_ = true;
   lastName_ = {};
   lastOwnedName_.clear();
+  keptNames_.clear();
+  namesFrom_ = 0;
   readName_ = {};
   store_.reset();
   lineRecords_.clear();
@@ -413,8 +428,7 @@ void clsTxtParser::PushLoaded(clsTXTObject& record, const Kz_Value& v) {
   readName_ = {};
 }
 
-// A batch's last value, a text given by its place, is where it stands in the document.
-inline void clsTxtParser::NoteLastRead(const Kz_Value& v) {
+void clsTxtParser::NoteLastRead(const Kz_Value& v) noexcept {
   readName_ = v.kind == Kz_Value::Text && v.at ? std::string_view(v.at, static_cast<uint32_t>(v.l)) : std::string_view();
 }
 
@@ -434,92 +448,6 @@ void clsTxtParser::AppendValues(clsTXTObject& record, int64_t n) {
       throw AppError(kz::kErrReadValue, kSource, text.empty() ? "Attempt to read at EOF" : text);
     }
     n -= want;
-  }
-}
-
-clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head) {
-  // Batches that stop where the line ends: a line of a few hundred values in one call,
-  // and a record of just their number. The first `head` values are taken in a batch
-  // that does not look for the line's end (which costs the tokenizer a call a value):
-  // a line that holds no more is no record at all, whatever they were.
-  constexpr int32_t kBatch = 256;
-  if (!lineBatch_) lineBatch_ = std::make_unique<Kz_Value[]>(kBatch);
-  int32_t got = 0;
-  if (head > 0) {
-    got = Kz_TXTLoadValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get(), std::min(head, kBatch));
-    if (got < std::min(head, kBatch) || Kz_TXTGetLine(doc_) != line) return nullptr;
-  }
-  clsTXTObject* record = nullptr;
-  do {
-    got += Kz_TXTLoadLineValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get() + got, kBatch - got);
-    if (!record) record = NewLoadedRecord(static_cast<size_t>(got));
-    record->PushRead(lineBatch_.get(), got, inPlace_, true);
-    if (got > 0) NoteLastRead(lineBatch_[got - 1]);
-    const bool full = got == kBatch;
-    got = 0;
-    if (!full) {
-      if (Kz_GetLastError() == 0) return record;
-      std::string text = LibraryError();
-      throw AppError(kz::kErrReadValue, kSource, text.empty() ? "Attempt to read at EOF" : text);
-    }
-  } while (Kz_TXTGetLine(doc_) == line);
-  record->ShrinkValues();
-  return record;
-}
-
-bool clsTxtParser::ReadGeneric(int32_t type) {
-  try {
-    const Variant version = LoadValue(kKzValueNumber);
-    version_ = kz::CLng(version);
-    versionText_ = WholeText(version, scratch_->s);
-    const Variant countValue = LoadValue(kKzValueNumber);
-    int64_t count = CountOf(countValue, "record count");
-    countText_ = WholeText(countValue, scratch_->s);
-    countRead_ = count;
-    // Each value of a record takes at least its separator.
-    ReserveRecords(count, type == kTShips ? 1 : RecordSizeOf(type), type == kTShips ? 0 : RecordSizeOf(type));
-    // The size of a record of the file, known before its first record is read.
-    const int32_t size = type == kTShips || count == 0 ? 0 : FixedRecordSize(type);
-    if (type != kTShips && count > 0 && size <= 0) return false;
-    for (int64_t i = 0; i < count; ++i) {
-      clsTXTObject* record = type == kTShips ? ReadShipRecord() : ReadFixedRecord(size);
-      if (!record) return false;
-      record->id = ++counter_;
-      record->Dirty = false;
-      record->otype = type;
-      AppendStored(*record);
-    }
-    if (type == kTShips && !ShipLinesEndTheFile()) return false;
-    return true;
-  } catch (const AppError& e) {
-    SetError(std::string("Error loading T file:") + kCrLf + e.Description);
-    return false;
-  }
-}
-
-int32_t clsTxtParser::FixedRecordSize(int32_t type) {
-  int32_t size = RecordSizeOf(type);
-  if (type == kTNebula && version_ <= 13) size = 27;
-  if (type == kTMissiles && version_ < 48) {
-    SetError("This is old version of the file (ver. " + std::to_string(version_) + ")." + kCrLf + kCrLf +
-             "It is not supported by this version of " + kz::GetAppTitle() + ".");
-    return 0;
-  }
-  if (size <= 0) {
-    SetError("Unknown size of entries in file. Cannot load.");
-    return 0;
-  }
-  return size;
-}
-
-clsTXTObject* clsTxtParser::ReadFixedRecord(int32_t size) {
-  try {
-    clsTXTObject* record = NewLoadedRecord(static_cast<size_t>(size));
-    AppendValues(*record, size);
-    return record;
-  } catch (const AppError& e) {
-    SetError(e.Description);
-    return nullptr;
   }
 }
 
@@ -573,7 +501,24 @@ void clsTxtParser::FileLoaded(clsTXTObject& r) {
   }
   // Whether the file is in name order, seen while the record is at hand (the name
   // before is held as a copy when it is one of those above, which may move).
-  if (loadSorted_ && filed_ > 0) loadSorted_ = CompareNames(name, lastName_) >= 0;
+  if (loadSorted_ && filed_ > 0) {
+    loadSorted_ = CompareNames(name, lastName_) >= 0;
+    if (!loadSorted_) namesFrom_ = filed_;
+  }
+  // Once the file is out of name order, the names of the records from there on are kept
+  // for the sort that makes it (so that it need not look at the records again): as they
+  // are when they stay where they are until then (in the bytes the records keep, or in
+  // the record), else from the record; a copy is found in ownedNames_.
+  if (!loadSorted_) {
+    if (owned) {
+      keptNames_.emplace_back();
+    } else if (reinterpret_cast<uintptr_t>(name.data()) - reinterpret_cast<uintptr_t>(inPlace_.data()) < inPlace_.size()) {
+      keptNames_.push_back(name);
+    } else {
+      record->NameView(name);
+      keptNames_.push_back(name);
+    }
+  }
   idsInOrder_ = idsInOrder_ && static_cast<size_t>(record->id) == filed_ + 1;
   if (loadSorted_) {
     if (owned) {
@@ -600,13 +545,16 @@ void clsTxtParser::BuildNameOrder() {
     *done.ptr = 'k';
     return std::string_view(key, static_cast<size_t>(done.ptr + 1 - key));
   };
-  // The name record r, at file position i, was filed with (taken in file order).
-  auto nameAt = [this](size_t i, const clsTXTObject& r, size_t& owned) {
+  // The name the record at file position i was filed with (taken in file order): its
+  // copy, the name kept, or the record's.
+  auto nameAt = [this](size_t i, size_t& owned) {
     std::string_view name;
     if (owned < ownedNames_.size() && ownedNames_[owned].first == i)
       name = ownedNames_[owned++].second;
+    else if (i >= namesFrom_)
+      name = keptNames_[i - namesFrom_];
     else
-      r.NameView(name);
+      std::as_const(UnsortedObjects).Item(static_cast<int32_t>(i) + 1)->NameView(name);
     return name;
   };
   // The file order first, each record's key from its key number: the number of its
@@ -624,8 +572,11 @@ void clsTxtParser::BuildNameOrder() {
   loaded_.shrink_to_fit();
   // Otherwise each record comes after every record of an equal or smaller ID: a
   // stable sort of the file order gives the order of filing them one by one.
-  // The sort compares the first eight bytes of two names, folded, as one number (a
-  // name's first bytes decide most comparisons), and the names only when those agree.
+  // Every name begins with the same `shared` bytes (as they stand, so folded alike too;
+  // found as the list is made):
+  // the sort compares what follows them, its first eight bytes folded as one number (a
+  // name's first bytes past those decide most comparisons), and the rest only when
+  // those agree.
   struct Named {
     uint64_t head;  // the first eight bytes folded, the first the highest (0 past the end)
     const char* data;
@@ -633,17 +584,28 @@ void clsTxtParser::BuildNameOrder() {
     uint32_t index;  // 0-based file position
     std::string_view name() const noexcept { return {data, size}; }
   };
-  auto named = [](std::string_view name, size_t index) {
-    uint64_t head = 0;
-    for (size_t k = 0; k < 8; ++k)
-      head = head << 8 | (k < name.size() ? static_cast<unsigned char>(Fold(name[k])) : 0u);
-    return Named{head, name.data(), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(index)};
-  };
   kz::ScratchVector<Named> order;  // lives only while the name order is made
   if (!sorted) {
     order.resize(n);
-    size_t owned = 0;
-    for (size_t i = 0; i < n; ++i) order[i] = named(nameAt(i, *std::as_const(UnsortedObjects).Item(static_cast<int32_t>(i) + 1), owned), i);
+    size_t owned = 0, shared = 0;
+    std::string_view first;
+    for (size_t i = 0; i < n; ++i) {
+      const std::string_view name = nameAt(i, owned);
+      order[i] = Named{0, name.data(), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(i)};
+      if (i == 0) {
+        first = name;
+        shared = name.size();
+      } else if (shared > 0) {
+        shared = SharedLength(name, first, shared);
+      }
+    }
+    for (Named& o : order) {
+      o.data += shared;
+      o.size -= static_cast<uint32_t>(shared);
+      uint64_t head = 0;
+      for (size_t k = 0; k < 8; ++k) head = head << 8 | (k < o.size ? static_cast<unsigned char>(Fold(o.data[k])) : 0u);
+      o.head = head;
+    }
     std::stable_sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
       return a.head != b.head ? a.head < b.head : CompareNames(a.name(), b.name()) < 0;
     });
@@ -663,6 +625,9 @@ void clsTxtParser::BuildNameOrder() {
   }
   ownedNames_.clear();
   ownedNames_.shrink_to_fit();
+  keptNames_.clear();
+  keptNames_.shrink_to_fit();
+  namesFrom_ = 0;
   filed_ = 0;
   loadSorted_ = true;
   idsInOrder_ = true;

@@ -34,6 +34,7 @@
 // then live as long as any record of the load.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -150,8 +151,9 @@ class clsTxtParser : public kz::Object {
   bool Advance(int32_t n);
   void AppendValues(clsTXTObject& record, int64_t n);
   void PushLoaded(clsTXTObject& record, const Kz_Value& v);
-  // Notes the value a batch read last: the record's ID when nothing is pushed after it.
-  void NoteLastRead(const Kz_Value& v);
+  // Notes the value a batch read last: the record's ID when nothing is pushed after it
+  // (a text given by its place is where it stands in the document).
+  void NoteLastRead(const Kz_Value& v) noexcept;
   const char* InPlace(const Kz_Value& v) const noexcept;
   bool LoadFile(int32_t fileHandle, int32_t type, bool close);
 
@@ -161,12 +163,18 @@ class clsTxtParser : public kz::Object {
   // the error, when the file cannot be read.
   int32_t FixedRecordSize(int32_t type);
   clsTXTObject* ReadFixedRecord(int32_t size);
+  // Reads `count` records of `size` values and files each (false, with the error, when
+  // the file ends or a value fails before the last is whole).
+  bool ReadFixedRecords(int64_t count, int32_t size, int32_t type);
+  // Files a record read from the file as the next of `type`.
+  void FileRead(clsTXTObject& record, int32_t type);
   clsTXTObject* ReadShipRecord();
   // A record of the values of `line`, the current token's, up to its end (a ship
-  // record is a line; TxtParserShips.cpp reads its counts over them). Null, after
-  // values of later lines may have been taken, when the line holds no more than `head`
-  // values (for a record of fewer is none).
-  clsTXTObject* ReadLineRecord(int32_t line, int32_t head = 0);
+  // record is a line; TxtParserShips.cpp reads its counts over them). Null when the
+  // line holds no more than `head` values (for a record of fewer is none). `whole`,
+  // when given, is set to the line's values as the tokenizer gave them when one batch
+  // held them all (valid until the next read), else left empty.
+  clsTXTObject* ReadLineRecord(int32_t line, int32_t head = 0, std::span<const Kz_Value>* whole = nullptr);
   // After the ships: false (with the error) when a ship read as its line is followed by
   // more lines than the count says, for a ship may then run over several of them.
   bool ShipLinesEndTheFile();
@@ -253,6 +261,10 @@ class clsTxtParser : public kz::Object {
   bool idsInOrder_ = true;  // and whether each record's key number is its place + 1
   std::string_view lastName_;
   std::string lastOwnedName_;
+  // During a load: the names of the records from the first out of name order
+  // (namesFrom_) on, by file position (empty for a name kept as a copy).
+  std::vector<std::string_view> keptNames_;
+  size_t namesFrom_ = 0;
   // During a load: the last value pushed on the record being read, when a batch gave it
   // as a text by its place in the document (valid while the document is read), else null.
   std::string_view readName_;

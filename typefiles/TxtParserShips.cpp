@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "core/AppError.h"
@@ -14,6 +16,8 @@
 #include "videdoded.h"
 
 namespace {
+
+constexpr const char* kSource = "clsTxtParser";
 
 constexpr int64_t kFixedValues = 55;  // fields 0 .. 54; 53 is the turret count
 constexpr int64_t kTailValues = 10;   // the last values, the ID last
@@ -31,6 +35,43 @@ bool ShipCount(const clsTXTObject& record, int64_t i, int64_t& count) {
   if (!std::isfinite(d) || d < 0 || d > std::numeric_limits<int32_t>::max() || d != std::floor(d)) return false;
   count = static_cast<int64_t>(d);
   return true;
+}
+
+// The same from a value as the tokenizer gave it (a cell read from it holds the same
+// kind and number).
+bool ShipCount(const Kz_Value& v, int64_t& count) {
+  if (v.kind == Kz_Value::Long) {  // a 32-bit whole number: a count when not negative
+    count = v.l;
+    return v.l >= 0;
+  }
+  if (v.kind != Kz_Value::Double) return false;
+  const double d = v.d;
+  if (!std::isfinite(d) || d < 0 || d > std::numeric_limits<int32_t>::max() || d != std::floor(d)) return false;
+  count = static_cast<int64_t>(d);
+  return true;
+}
+
+// Whether the counts of a ship's values (a whole line of `size`, at least the smallest
+// ship) end exactly at the line's end; countAt(i, count) reads value i as a count.
+// ShipCountsMismatch below walks the same way and says what does not add up.
+template <class CountAt>
+bool ShipCountsAddUp(int64_t size, CountAt countAt) {
+  int64_t turrets = 0;
+  if (!countAt(kTurretCountField, turrets)) return false;
+  int64_t end = kFixedValues + 4 * turrets;
+  if (end > size) return false;
+  int64_t groups = 0;
+  if (!countAt(end - 1, groups)) return false;
+  for (int64_t g = 1; g <= groups; ++g) {
+    const int64_t gunsAt = end + 3;
+    end += 4;
+    if (end > size) return false;
+    int64_t guns = 0;
+    if (!countAt(gunsAt, guns)) return false;
+    end += 6 * guns;
+    if (end > size) return false;
+  }
+  return end + kTailValues == size;
 }
 
 std::string NotACount(const std::string& what, const kz::Variant& v) { return what + " is not a count: " + kz::CStr(v); }
@@ -77,6 +118,38 @@ std::string ShipCountsMismatch(const clsTXTObject& record) {
 
 }  // namespace
 
+clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span<const Kz_Value>* whole) {
+  // Batches that stop where the line ends: a line of a few hundred values in one call,
+  // and a record of just their number.
+  constexpr int32_t kBatch = 256;
+  if (!lineBatch_) lineBatch_ = std::make_unique<Kz_Value[]>(kBatch);
+  if (whole) *whole = {};
+  clsTXTObject* record = nullptr;
+  for (;;) {
+    const int32_t got = Kz_TXTLoadLineValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get(), kBatch);
+    const bool full = got == kBatch;
+    if (!record) {
+      // A line that holds no more than `head` values is no record at all.
+      if (head > 0 && got <= head && !full) return nullptr;
+      record = NewLoadedRecord(static_cast<size_t>(got));
+    }
+    record->PushRead(lineBatch_.get(), got, inPlace_, true);
+    if (got > 0) NoteLastRead(lineBatch_[got - 1]);
+    if (!full) {
+      if (Kz_GetLastError() != 0) {
+        std::string text = LibraryError();
+        throw kz::AppError(kz::kErrReadValue, kSource, text.empty() ? "Attempt to read at EOF" : text);
+      }
+      // The line's values, all in this batch when it is the first.
+      if (whole && static_cast<size_t>(record->size()) == static_cast<size_t>(got)) *whole = {lineBatch_.get(), static_cast<size_t>(got)};
+      return record;
+    }
+    if (Kz_TXTGetLine(doc_) != line) break;
+  }
+  record->ShrinkValues();
+  return record;
+}
+
 clsTXTObject* clsTxtParser::ReadShipRecord() {
   const int32_t line = Kz_TXTGetLine(doc_);
   const int64_t number = int64_t{counter_} + 1;
@@ -87,10 +160,17 @@ clsTXTObject* clsTxtParser::ReadShipRecord() {
   };
   if (line == 0) return fail("the file ends before it (its record count is " + std::to_string(countRead_) + ")");
   try {
-    clsTXTObject* record = ReadLineRecord(line, static_cast<int32_t>(kSmallestShip - 1));
+    std::span<const Kz_Value> values;
+    clsTXTObject* record = ReadLineRecord(line, static_cast<int32_t>(kSmallestShip - 1), &values);
     if (!record || record->size() < kSmallestShip) return fail("its line holds fewer than the 65 values of the smallest ship");
-    if (std::string what = ShipCountsMismatch(*record); !what.empty())
-      lineRecords_.push_back(LineRecord{static_cast<int32_t>(number), line, std::move(what)});
+    // The counts are read from the values as the tokenizer gave them while they are at
+    // hand; a ship whose counts do not add up, or too long a line, is walked on its record.
+    const bool addsUp = !values.empty() && ShipCountsAddUp(static_cast<int64_t>(values.size()), [&values](int64_t i, int64_t& count) {
+                          return ShipCount(values[static_cast<size_t>(i)], count);
+                        });
+    if (!addsUp)
+      if (std::string what = ShipCountsMismatch(*record); !what.empty())
+        lineRecords_.push_back(LineRecord{static_cast<int32_t>(number), line, std::move(what)});
     return record;
   } catch (const kz::AppError& e) {
     return fail(e.Description);

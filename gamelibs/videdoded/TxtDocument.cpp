@@ -534,7 +534,7 @@ inline bool TxtDocument::LoadChecked(int32_t kind, Kz_Value& v, int32_t& code, s
 // the writer's form) makes no call but at its end, in place of returning: everything
 // else goes on through a function of its own, so that the common case saves no
 // registers for a call.
-template <bool Placed>
+template <bool Placed, bool Marked>
 [[gnu::always_inline]] inline int32_t TxtDocument::LoadValueAs(int32_t kind, Kz_Value& v) {
   if (cur_.kind != kKzTokenItem || static_cast<uint32_t>(kind) > kKzValueNumber) [[unlikely]] {
     if constexpr (Placed) return LoadPlacedRarely(kind, v);
@@ -576,7 +576,7 @@ template <bool Placed>
   // that looks for the next item).
   if (e - s.q > 1 && s.q[1] != ' ' && s.q[1] != '\t') [[likely]] {
     cur_.begin = static_cast<size_t>(s.q + 1 - d);
-    return 1;
+    return Marked ? 2 : 1;
   }
   return StepOver(s.q);
 }
@@ -667,6 +667,30 @@ size_t TxtDocument::LoadValues(int32_t kind, Kz_Value* v, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (!LoadValueAs<false>(kind, v[i])) return i;
   return n;
+}
+
+size_t TxtDocument::LoadLineValues(int32_t kind, Kz_Value* v, size_t n) {
+  // The values are read in the loop itself, the cursor's line looked at only after a
+  // value that may have left it.
+  const int32_t line = Line();
+  if (line == 0) return 0;
+  // A value read on the common path is followed by the next item of its line (2); after
+  // any other the cursor may have left the line.
+  auto read = [&](auto load) {
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t got = load(v[i]);
+      if (got == 2) [[likely]]
+        continue;
+      if (got == 0) return i;
+      if (cur_.kind == kKzTokenEnd || cur_.line != line) return i + 1;
+    }
+    return n;
+  };
+  if (AskedPlaced(kind)) {
+    kind -= kKzValuePlaced;
+    return read([&](Kz_Value& value) { return LoadValueAs<true, true>(kind, value); });
+  }
+  return read([&](Kz_Value& value) { return LoadValueAs<false, true>(kind, value); });
 }
 
 }  // namespace videdoded

@@ -49,6 +49,9 @@ class __attribute__((visibility("hidden"))) TxtDocument : public rudu::HandleObj
   // than n: the next failed (the library's last error says why). kKzValuePlaced in
   // kind: as LoadValuePlaced would.
   size_t LoadValues(int32_t kind, Kz_Value* v, size_t n);
+  // The same, only values of the current token's line: stops where it ends (fewer than
+  // n then, with no error) or at the end of the bytes (nothing loaded there).
+  size_t LoadLineValues(int32_t kind, Kz_Value* v, size_t n);
   // Moves past n tokens; false when the end came first.
   bool Advance(int32_t n);
   // 1-based line of the current token, 0 at the end.
@@ -86,8 +89,10 @@ class __attribute__((visibility("hidden"))) TxtDocument : public rudu::HandleObj
   // a text where a number was asked, or a field that the quick walk leaves (on the last
   // line of the bytes, or a long number); sets the last error on failure.
   int32_t LoadValueRarely(int32_t kind, Kz_Value& v);
-  // LoadValue and LoadValuePlaced, one body.
-  template <bool Placed>
+  // LoadValue and LoadValuePlaced, one body. Marked: 2 in place of 1 when the value was
+  // followed by the next item of its line right after its ";" (the cursor then stays on
+  // that line), for a reader of a line's values.
+  template <bool Placed, bool Marked = false>
   int32_t LoadValueAs(int32_t kind, Kz_Value& v);
   // Off the common path of LoadValuePlaced: as LoadValueRarely (or LoadText), a text
   // read that stands as it is then given by its place.

@@ -91,6 +91,38 @@ TEST(CollectionsTest, LoadedNameOrderOfLongIdsEqualsFilingOneByOne) {
   EXPECT_EQ(NamesOf(loaded.objects), expected);
 }
 
+// Files whose IDs all begin with the same bytes (of fewer, as many as and more than
+// eight; one ID that is those bytes alone; IDs that differ after them in case only, in
+// a byte, or in length; equal IDs; IDs read as numbers): the name order of a load is
+// the order of filing them one by one, and a plain comparison of the folded IDs.
+TEST(CollectionsTest, LoadedNameOrderOfIdsThatAllBeginAlikeEqualsFilingOneByOne) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"ships\\ship_10", "ships\\ship_2", "ships\\ship_1", "ships\\ship_", "ships\\ship_1", "ships\\ship_100"},
+      {"ships\\ship_b", "ships\\ship_B", "ships\\ship_a", "ships\\ship_A", "ships\\ship_ab", "ships\\ship_Aa"},
+      {"objects\\weapons\\lasers\\mounted\\b", "objects\\weapons\\lasers\\mounted\\A", "objects\\weapons\\lasers\\mounted\\a",
+       "objects\\weapons\\lasers\\mounted\\", "objects\\weapons\\lasers\\mounted\\Lasers_\xe9", "objects\\weapons\\lasers\\mounted\\lasers_\xc9"},
+      {"abcdefgh2", "abcdefgh10", "abcdefgh1", "abcdefghZ", "abcdefghz", "abcdefgh"},
+      {"abcdefgZ", "abcdefgz", "abcdefgA", "abcdefg", "abcdefga"},
+      {"SS_b", "SS_a", "SS_B", "SS_A", "SS_"},
+      {"12", "11", "120", "1", "13"},
+      {"100", "10x", "10", "10X", "101"},
+      {"same_id", "same_id", "same_ID", "same_id"},
+  };
+  for (const auto& ids : cases) {
+    SCOPED_TRACE(ids.front());
+    clsTxtParser loaded;
+    ASSERT_NO_FATAL_FAILURE(LoadExpectingTheOrderOfFilingOneByOne(ids, loaded));
+    std::vector<std::string> expected = NamesOf(loaded.UnsortedObjects);
+    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+      const std::string x = clsTxtParser::NameOrderKey(a), y = clsTxtParser::NameOrderKey(b);
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+        return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+      });
+    });
+    EXPECT_EQ(NamesOf(loaded.objects), expected);
+  }
+}
+
 // Whether a file is in name order is seen as its records come: files in order, out of
 // order only at their last record or their second, with equal IDs in another case,
 // with IDs read as numbers (whose names are kept as copies) among texts. Each load's

@@ -83,6 +83,48 @@ TEST_F(ParserReadTest, EmptyFileAndRefusals) {
   }
 }
 
+// Fixed records are read several at a time: files of as many records as fill those
+// reads, one fewer and one more, load every record with its values and nothing past
+// the count; a file cut within any record fails with the records before it kept.
+TEST_F(ParserReadTest, FixedRecordsReadSeveralAtATime) {
+  for (const int records : {1, 10, 11, 12, 22, 23, 34}) {
+    SCOPED_TRACE(records);
+    std::vector<std::string> ids;
+    for (int i = 0; i < records; ++i) ids.push_back("ID_" + std::to_string(records - i));
+    // A line after the records that is not read as one (the count says where they end).
+    const std::string text = GenericFile(1, 23, ids) + FixedLine(23, "AFTER");
+    clsTxtParser p;
+    ASSERT_TRUE(LoadText(p, text, kTLaser)) << p.GetLastError();
+    ASSERT_EQ(p.Count(), records);
+    for (int i = 0; i < records; ++i) {
+      const TXTObjectPtr r = p.FindIndex(i);
+      EXPECT_EQ(r->size(), 23);
+      EXPECT_EQ(r->ObjectName(), ids[static_cast<size_t>(i)]);
+      EXPECT_EQ(r->id, i + 1);
+      // Each record's values are its own line's (FixedLine with the record's seed).
+      std::string line;
+      for (int f = 0; f < 23; ++f) line += kz::CStr(r->Value(f)) + ";";
+      EXPECT_EQ(line + "\r\n", FixedLine(23, ids[static_cast<size_t>(i)], i));
+    }
+    EXPECT_EQ(p.objects.Item(1)->ObjectName(), "ID_1");
+  }
+  for (const int cut : {0, 1, 10, 11, 12}) {
+    SCOPED_TRACE(cut);
+    std::vector<std::string> ids(14, "X");
+    std::string text = GenericFile(1, 23, ids);
+    // Record `cut` loses its last values.
+    size_t at = text.find("\r\n") + 2;
+    at = text.find("\r\n", at) + 2;
+    for (int i = 0; i < cut; ++i) at = text.find("\r\n", at) + 2;
+    text = text.substr(0, at) + "1;2;3;\r\n";
+    clsTxtParser p;
+    EXPECT_FALSE(LoadText(p, text, kTLaser));
+    EXPECT_FALSE(p.Parsed());
+    EXPECT_FALSE(p.GetLastError().empty());
+    EXPECT_EQ(p.Count(), cut);
+  }
+}
+
 TEST_F(ParserReadTest, InvalidContainerAndDocumentOwnership) {
   int32_t before = rudu::HandleCount();
   {

@@ -192,3 +192,51 @@ TEST_F(ShipLineReadTest, ALineTooShortForAShipOrMissingShipsStillFail) {
     EXPECT_EQ(p.GetLastError(), c.error);
   }
 }
+
+// Counts read as whole numbers in any form the tokenizer reads them, and lines longer
+// than the parser reads in one batch (256 values), whose counts add up or not: each
+// ship is named exactly when its counts do not add up, and the file saves back as read.
+TEST_F(ShipLineReadTest, CountsInEveryFormAndLongLinesAreWalkedAlike) {
+  auto with = [](std::vector<std::string> f, std::vector<std::pair<size_t, std::string>> set) {
+    for (const auto& [i, v] : set) f[i] = v;
+    return f;
+  };
+  const std::vector<std::string> longShip = Fields(ShipLine(1, {30, 10}, "SS_SH_B"));  // 317 values
+  const std::vector<std::string> longest = Fields(ShipLine(3, {40}, "SS_SH_B"));       // 321 values
+  const struct {
+    const char* name;
+    std::vector<std::string> fields;
+    std::string what;  // "" when the counts add up
+  } cases[] = {
+      {"counts with decimals", with(BaseShip(), {{53, "1.0"}, {58, "1.000000"}, {62, "2.00"}}), ""},
+      {"a zero count with decimals", with(Fields(ShipLine(0, {}, "SS_SH_B")), {{53, "0.000"}, {54, "0.0"}}), ""},
+      {"a count with a fraction", with(BaseShip(), {{62, "2.5"}}), "the gun count of gun group 1 (field 62) is not a count: 2.5"},
+      {"a count with a sign", with(Fields(ShipLine(0, {}, "SS_SH_B")), {{53, "-0"}, {54, "-0.0"}}), ""},
+      {"a long line", longShip, ""},
+      {"a long line of one gun group", longest, ""},
+      {"a long line whose guns run past it", with(longShip, {{246, "12"}}),
+       "its line ends after 317 values, within the 12 guns that field 246 counts for gun group 2"},
+      {"a long line with more values than counted", with(longShip, {{246, "9"}}),
+       "its counts add up to 311 values, and its line holds 317"},
+      {"a long line whose turret count is text", with(longest, {{53, "three"}}),
+       "the turret count (field 53) is not a count: three"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = File(Joined(c.fields));
+    clsTxtParser p;
+    ASSERT_TRUE(LoadText(p, text, kTShips)) << p.GetLastError();
+    ASSERT_EQ(p.Count(), 3);
+    EXPECT_EQ(static_cast<size_t>(p.FindIndex(1)->size()), c.fields.size());
+    if (c.what.empty()) {
+      EXPECT_TRUE(p.LineRecords().empty());
+    } else {
+      ASSERT_EQ(p.LineRecords().size(), 1u);
+      EXPECT_EQ(p.LineRecords()[0].line, 3);
+      EXPECT_EQ(p.LineRecords()[0].what, c.what);
+    }
+    std::string saved;
+    ASSERT_TRUE(SaveTo(p, "saved.txt", saved)) << p.GetLastError();
+    EXPECT_EQ(saved, Header() + text);
+  }
+}

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "videdoded/videdoded.h"
 
@@ -193,6 +194,53 @@ TEST(Tokenizer, LineValuesStopWhereTheLineEnds) {
   EXPECT_NE(Kz_GetLastError(), 0);
   EXPECT_EQ(Kz_TXTLoadLineValues(0, 0, v, 1), 0);
   EXPECT_NE(Kz_GetLastError(), 0);
+}
+
+// Lines of every shape read a line at a time, in batches of any size, placed or not:
+// the values and the lines they stand on are those that reading value by value gives.
+TEST(Tokenizer, LineValuesAreTheValuesOfEachLine) {
+  const std::string texts[] = {
+      "1;2;3;\r\n4;5;\r\n",
+      "a;b; ;\r\nc;d\r\n",                       // blanks after the last ";", a line without one
+      "x; y;\t z;\n1.5;-2;0.000000;007;\n",      // blanks before items, numbers kept as written
+      "ships\\ship_1;;;2;\r\n\r\n// remark\r\n3;\r\n",  // empty fields, a blank line and a remark between
+      "long_text_of_many_bytes_\xe9;1;\r\nlast;2",  // a text that is not ASCII, a last line without its end
+      "1;2;3",
+      "only;",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    // Value by value: each value and the line it was read on.
+    std::vector<std::pair<int32_t, std::string>> expected;
+    {
+      Doc d(text);
+      Kz_Value v;
+      for (int32_t line; (line = Kz_TXTGetLine(d.h)) != 0;) {
+        ASSERT_EQ(Kz_TXTLoadValue(d.h, 0, v), 1);
+        expected.emplace_back(line, Show(v));
+      }
+    }
+    for (const int32_t batch : {1, 2, 3, 256}) {
+      for (const int32_t kind : {0, kKzValuePlaced}) {
+        SCOPED_TRACE(std::to_string(batch) + (kind ? " placed" : ""));
+        Doc d(text);
+        std::vector<std::pair<int32_t, std::string>> got;
+        std::vector<Kz_Value> v(static_cast<size_t>(batch));
+        for (int32_t line; (line = Kz_TXTGetLine(d.h)) != 0;) {
+          const int32_t n = Kz_TXTLoadLineValues(d.h, kind, v.data(), batch);
+          EXPECT_EQ(Kz_GetLastError(), 0);
+          ASSERT_GT(n, 0);
+          for (int32_t i = 0; i < n; ++i) {
+            Kz_Value& value = v[static_cast<size_t>(i)];
+            if (kind && value.kind == Kz_Value::Text && value.at) value.s.assign(value.at, static_cast<size_t>(value.l));
+            got.emplace_back(line, Show(value));
+          }
+          if (n < batch) EXPECT_NE(Kz_TXTGetLine(d.h), line);  // a short batch: the line ended
+        }
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
 }
 
 TEST(Tokenizer, BadInputIsRefusedWithItsLine) {
