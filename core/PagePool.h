@@ -96,39 +96,35 @@ inline void FreeTable(void* p, size_t bytes) noexcept {
     FreeLarge(p, bytes);
 }
 
-template <class T>
-struct LargeAllocator {
+// A standard allocator over a pair of take and free functions of this pool.
+template <class T, void* (*Take)(size_t), void (*Give)(void*, size_t) noexcept>
+struct PoolAllocator {
   using value_type = T;
-  LargeAllocator() = default;
   template <class U>
-  LargeAllocator(const LargeAllocator<U>&) noexcept {}
+  struct rebind {
+    using other = PoolAllocator<U, Take, Give>;
+  };
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U, Take, Give>&) noexcept {}
   T* allocate(size_t n) {
     if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    return static_cast<T*>(Take(n * sizeof(T)));
   }
-  void deallocate(T* p, size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+  void deallocate(T* p, size_t n) noexcept { Give(p, n * sizeof(T)); }
   template <class U>
-  bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+  bool operator==(const PoolAllocator<U, Take, Give>&) const noexcept { return true; }
 };
+
+template <class T>
+using LargeAllocator = PoolAllocator<T, AllocateLarge, FreeLarge>;
 // A vector whose large buffers are taken as AllocateLarge says.
 template <class T>
 using LargeVector = std::vector<T, LargeAllocator<T>>;
 
 // The same for a table sized once (AllocateTable).
 template <class T>
-struct TableAllocator {
-  using value_type = T;
-  TableAllocator() = default;
-  template <class U>
-  TableAllocator(const TableAllocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateTable(n * sizeof(T)));
-  }
-  void deallocate(T* p, size_t n) noexcept { FreeTable(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const TableAllocator<U>&) const noexcept { return true; }
-};
+using TableAllocator = PoolAllocator<T, AllocateTable, FreeTable>;
 template <class T>
 using TableVector = std::vector<T, TableAllocator<T>>;
 
@@ -152,19 +148,7 @@ inline void FreeScratch(void* p, size_t bytes) noexcept {
     ::munmap(p, bytes);
 }
 template <class T>
-struct ScratchAllocator {
-  using value_type = T;
-  ScratchAllocator() = default;
-  template <class U>
-  ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateScratch(n * sizeof(T)));
-  }
-  void deallocate(T* p, size_t n) noexcept { FreeScratch(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const ScratchAllocator<U>&) const noexcept { return true; }
-};
+using ScratchAllocator = PoolAllocator<T, AllocateScratch, FreeScratch>;
 template <class T>
 using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 

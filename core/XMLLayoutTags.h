@@ -52,6 +52,23 @@ class StartTags {
     return at == npos ? s_.size() : at + std::strlen(what);
   }
   bool At(size_t p, const char* what) const { return s_.compare(p, std::strlen(what), what) == 0; }
+  // The close of a start tag from `i` on: blanks, then ">" or "/>"; `tagEnd` is just
+  // past it.
+  bool CloseAt(size_t i, bool& empty, size_t& tagEnd) const {
+    const char* d = s_.data();
+    const size_t size = s_.size();
+    while (i < size && IsBlank(d[i])) ++i;
+    if (i < size && d[i] == '>') {
+      empty = false;
+      tagEnd = i + 1;
+    } else if (i + 1 < size && d[i] == '/' && d[i + 1] == '>') {
+      empty = true;
+      tagEnd = i + 2;
+    } else {
+      return false;
+    }
+    return true;
+  }
   // The closing quote of a value: values are short, a plain loop beats a library call.
   size_t QuoteEnd(char q, size_t from) const {
     const char* d = s_.data();
@@ -314,17 +331,7 @@ class StartTags {
     size_t tail = 0;
     // The end of the tag from where its attributes end: blanks, then ">" or "/>".
     auto closeTag = [&]() {
-      size_t i = expect;
-      while (i < size && IsBlank(d[i])) ++i;
-      if (i < size && d[i] == '>') {
-        empty = false;
-        tagEnd = i + 1;
-      } else if (i + 1 < size && d[i] == '/' && d[i + 1] == '>') {
-        empty = true;
-        tagEnd = i + 2;
-      } else {
-        return false;
-      }
+      if (!CloseAt(expect, empty, tagEnd)) return false;
       tail = expect;
       tagKnown = true;
       return true;
@@ -491,17 +498,7 @@ class StartTags {
       if (!ValueAt(lastName, last.name(), v, valueEnd, q)) return false;
       lastEnd = valueEnd + 1;
     }
-    size_t i = lastEnd;
-    while (i < size && IsBlank(d[i])) ++i;
-    if (i < size && d[i] == '>') {
-      empty = false;
-      tagEnd = i + 1;
-    } else if (i + 1 < size && d[i] == '/' && d[i + 1] == '>') {
-      empty = true;
-      tagEnd = i + 2;
-    } else {
-      return false;
-    }
+    if (!CloseAt(lastEnd, empty, tagEnd)) return false;
     // Nothing in the attributes that reading changes.
     if (MayHoldReadChanges(nameEnd, lastEnd)) return false;
 

@@ -2,26 +2,42 @@
 #include "core/XMLNodeTable.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <pugixml.hpp>
 
 namespace kzxml {
+
+namespace {
+// The smallest distance between records met one after another, as a shift: the
+// largest s (at most 6) with 2^s no more than that distance.
+class Spacing {
+ public:
+  void Add(const void* record) noexcept {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+    if (last_) least_ = std::min(least_, at > last_ ? at - last_ : last_ - at);
+    last_ = at;
+  }
+  unsigned Shift() const noexcept {
+    unsigned s = 0;
+    while (s < 6 && (uintptr_t{2} << s) <= least_) ++s;
+    return s;
+  }
+
+ private:
+  uintptr_t least_ = ~uintptr_t{0};
+  uintptr_t last_ = 0;
+};
+}  // namespace
 
 unsigned NodeAddressShift() noexcept {
   static const unsigned shift = [] {
     // Nodes made one after another lie one node apart: that distance is a node's size.
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("a");
-    uintptr_t least = ~uintptr_t{0};
-    uintptr_t last = 0;
-    for (int i = 0; i < 8; ++i) {
-      const uintptr_t at = reinterpret_cast<uintptr_t>(root.append_child("b").internal_object());
-      if (last) least = std::min(least, at > last ? at - last : last - at);
-      last = at;
-    }
-    unsigned s = 0;
-    while (s < 6 && (uintptr_t{2} << s) <= least) ++s;
-    return s;
+    Spacing spacing;
+    for (int i = 0; i < 8; ++i) spacing.Add(root.append_child("b").internal_object());
+    return spacing.Shift();
   }();
   return shift;
 }
@@ -32,17 +48,10 @@ unsigned AttributeAddressShift() noexcept {
     // stay in the text read).
     static const char kText[] = "<a b='' c='' d='' e='' f='' g='' h='' i=''/>";
     pugi::xml_document doc;
-    uintptr_t least = ~uintptr_t{0};
-    uintptr_t last = 0;
     if (!doc.load_buffer(kText, sizeof kText - 1)) return 3u;
-    for (pugi::xml_attribute a = doc.first_child().first_attribute(); a; a = a.next_attribute()) {
-      const uintptr_t at = reinterpret_cast<uintptr_t>(a.internal_object());
-      if (last) least = std::min(least, at > last ? at - last : last - at);
-      last = at;
-    }
-    unsigned s = 0;
-    while (s < 6 && (uintptr_t{2} << s) <= least) ++s;
-    return s;
+    Spacing spacing;
+    for (pugi::xml_attribute a = doc.first_child().first_attribute(); a; a = a.next_attribute()) spacing.Add(a.internal_object());
+    return spacing.Shift();
   }();
   return shift;
 }
