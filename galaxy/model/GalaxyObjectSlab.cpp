@@ -19,6 +19,18 @@ constexpr std::size_t kClasses = kMostBytes / kGrain + 1;
 // The free blocks kept for the next objects of a size (a map of 100,000 objects fills 12).
 constexpr std::uint32_t kKeptBlocks = 16;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCheckedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCheckedHeap = true;
+#else
+constexpr bool kCheckedHeap = false;
+#endif
+#else
+constexpr bool kCheckedHeap = false;
+#endif
+
 struct Block {
   Block* prev;  // in the pool's list of blocks with room
   Block* next;
@@ -88,6 +100,9 @@ std::size_t Rounded(std::size_t size) noexcept { return (size + kGrain - 1) / kG
 }  // namespace
 
 void* Take(std::size_t size) {
+  // Under the address checker each place is an allocation of its own, so that it checks
+  // every object's bounds and lifetime and the leak checker sees what objects hold.
+  if constexpr (kCheckedHeap) return ::operator new(size);
   const std::size_t step = Rounded(size);
   Pool& pool = pools[step / kGrain];
   pool.Lock();
@@ -122,6 +137,7 @@ void* Take(std::size_t size) {
 }
 
 void Give(void* place, std::size_t size) noexcept {
+  if constexpr (kCheckedHeap) return ::operator delete(place);
   Pool& pool = pools[Rounded(size) / kGrain];
   Block* b = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(place) & ~(kBlockBytes - 1));
   pool.Lock();
