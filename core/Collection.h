@@ -431,7 +431,8 @@ class Collection {
   static size_t HomeOf(uint32_t hash, size_t size) noexcept {
     return static_cast<size_t>((static_cast<uint64_t>(hash) * size) >> 32);
   }
-  size_t NextSlot(size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
+  // The slot after i in a table of `size` slots (the last wraps to the first).
+  static size_t NextSlot(size_t i, size_t size) noexcept { return i + 1 == size ? 0 : i + 1; }
 
   // The storage of a node id past the bulk block: its block and the place in it.
   static std::pair<size_t, size_t> PlaceOf(size_t id) noexcept {
@@ -477,7 +478,7 @@ class Collection {
 
   // The slot holding a key, or the free slot where the probe for it ends.
   size_t Probe(std::string_view key, uint32_t hash) const noexcept {
-    for (size_t i = HomeOf(hash, slots_.size());; i = NextSlot(i)) {
+    for (size_t i = HomeOf(hash, slots_.size());; i = NextSlot(i, slots_.size())) {
       const Slot& s = slots_[i];
       if (s.node == 0) return i;
       if (s.hash == hash && detail::FoldedEqual{}(NodeById(s.node - 1)->key.view(), key)) return i;
@@ -495,7 +496,7 @@ class Collection {
     for (const Slot& s : slots_) {
       if (s.node == 0) continue;
       size_t i = HomeOf(s.hash, size);
-      while (fresh[i].node != 0) i = i + 1 == size ? 0 : i + 1;
+      while (fresh[i].node != 0) i = NextSlot(i, size);
       fresh[i] = s;
     }
     slots_ = std::move(fresh);
@@ -532,7 +533,7 @@ class Collection {
     std::fill(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(keyed), Slot{0, 0});
     for (const Slot& s : ordered) {
       size_t i = HomeOf(s.hash, size);
-      for (; table[i].node != 0; i = i + 1 == size ? 0 : i + 1) {
+      for (; table[i].node != 0; i = NextSlot(i, size)) {
         if (table[i].hash == s.hash && detail::FoldedEqual{}(NodeById(table[i].node - 1)->key.view(), NodeById(s.node - 1)->key.view()))
           throw AppError(kErrDuplicateKey, "Collection.Add");
       }
@@ -544,7 +545,7 @@ class Collection {
 
   // Empties slot i and moves up the entries after it that probed past it.
   void EraseSlot(size_t i) noexcept {
-    for (size_t j = NextSlot(i); slots_[j].node != 0; j = NextSlot(j)) {
+    for (size_t j = NextSlot(i, slots_.size()); slots_[j].node != 0; j = NextSlot(j, slots_.size())) {
       size_t home = HomeOf(slots_[j].hash, slots_.size());
       // The entry at j stays when its home lies cyclically in (i, j].
       bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);

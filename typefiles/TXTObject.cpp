@@ -594,12 +594,7 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
       continue;
     }
     switch (v.kind) {
-      case Kz_Value::Long:
-        if (v.s.empty()) {
-          cell->SetFresh(Cell::LongBits(v.l));
-          break;
-        }
-        [[fallthrough]];
+      case Kz_Value::Long:  // with its text (one without is taken above)
       case Kz_Value::Double: {
         const bool isDouble = v.kind == Kz_Value::Double;
         if (v.s.empty()) {

@@ -51,48 +51,26 @@ bool ShipCount(const Kz_Value& v, int64_t& count) {
   return true;
 }
 
-// Whether the counts of a ship's values (a whole line of `size`, at least the smallest
-// ship) end exactly at the line's end; countAt(i, count) reads value i as a count.
-// ShipCountsMismatch below walks the same way and says what does not add up.
-template <class CountAt>
-bool ShipCountsAddUp(int64_t size, CountAt countAt) {
-  int64_t turrets = 0;
-  if (!countAt(kTurretCountField, turrets)) return false;
-  int64_t end = kFixedValues + 4 * turrets;
-  if (end > size) return false;
-  int64_t groups = 0;
-  if (!countAt(end - 1, groups)) return false;
-  for (int64_t g = 1; g <= groups; ++g) {
-    const int64_t gunsAt = end + 3;
-    end += 4;
-    if (end > size) return false;
-    int64_t guns = 0;
-    if (!countAt(gunsAt, guns)) return false;
-    end += 6 * guns;
-    if (end > size) return false;
-  }
-  return end + kTailValues == size;
-}
-
 std::string NotACount(const std::string& what, const kz::Variant& v) { return what + " is not a count: " + kz::CStr(v); }
 
 std::string EndsWithin(int64_t size, const std::string& where) {
   return "its line ends after " + std::to_string(size) + " values, within " + where;
 }
 
-// Walks the counts of a ship's values (a whole line, at least the smallest ship): what
-// does not add up, or "" when the counts end exactly at the line's end.
-std::string ShipCountsMismatch(const clsTXTObject& record) {
-  const int64_t size = record.size();
-  auto at = [&record](int64_t i) { return record.Value(static_cast<int32_t>(i)); };
+// Walks the counts of a ship's `size` values (a whole line, at least the smallest
+// ship): what does not add up, or "" when the counts end exactly at the line's end.
+// countAt(i, count) reads value i as a count; at(i) gives it for a message (texts are
+// made only for a ship that does not add up).
+template <class CountAt, class ValueAt>
+std::string ShipCountsMismatch(int64_t size, CountAt countAt, ValueAt at) {
   int64_t turrets = 0;
-  if (!ShipCount(record, kTurretCountField, turrets))
+  if (!countAt(kTurretCountField, turrets))
     return NotACount("the turret count (field 53)", at(kTurretCountField));
   int64_t end = kFixedValues + 4 * turrets;  // the gun group count is the last of these
   if (end > size) return EndsWithin(size, "the " + std::to_string(turrets) + " turret entries that field 53 counts");
   const int64_t groupsAt = end - 1;
   int64_t groups = 0;
-  if (!ShipCount(record, groupsAt, groups))
+  if (!countAt(groupsAt, groups))
     return NotACount("the gun group count (field " + std::to_string(groupsAt) + ")", at(groupsAt));
   for (int64_t g = 1; g <= groups; ++g) {
     const int64_t gunsAt = end + 3;
@@ -101,7 +79,7 @@ std::string ShipCountsMismatch(const clsTXTObject& record) {
       return EndsWithin(size, "the header of gun group " + std::to_string(g) + " of the " + std::to_string(groups) +
                                   " that field " + std::to_string(groupsAt) + " counts");
     int64_t guns = 0;
-    if (!ShipCount(record, gunsAt, guns))
+    if (!countAt(gunsAt, guns))
       return NotACount("the gun count of gun group " + std::to_string(g) + " (field " + std::to_string(gunsAt) + ")",
                        at(gunsAt));
     end += 6 * guns;
@@ -164,13 +142,15 @@ clsTXTObject* clsTxtParser::ReadShipRecord() {
     clsTXTObject* record = ReadLineRecord(line, static_cast<int32_t>(kSmallestShip - 1), &values);
     if (!record || record->size() < kSmallestShip) return fail("its line holds fewer than the 65 values of the smallest ship");
     // The counts are read from the values as the tokenizer gave them while they are at
-    // hand; a ship whose counts do not add up, or too long a line, is walked on its record.
-    const bool addsUp = !values.empty() && ShipCountsAddUp(static_cast<int64_t>(values.size()), [&values](int64_t i, int64_t& count) {
-                          return ShipCount(values[static_cast<size_t>(i)], count);
-                        });
-    if (!addsUp)
-      if (std::string what = ShipCountsMismatch(*record); !what.empty())
-        lineRecords_.push_back(LineRecord{static_cast<int32_t>(number), line, std::move(what)});
+    // hand (a line too long for one batch: from the record).
+    auto valueAt = [record](int64_t i) { return record->Value(static_cast<int32_t>(i)); };
+    std::string what =
+        values.empty()
+            ? ShipCountsMismatch(record->size(), [record](int64_t i, int64_t& count) { return ShipCount(*record, i, count); }, valueAt)
+            : ShipCountsMismatch(static_cast<int64_t>(values.size()),
+                                 [&values](int64_t i, int64_t& count) { return ShipCount(values[static_cast<size_t>(i)], count); },
+                                 valueAt);
+    if (!what.empty()) lineRecords_.push_back(LineRecord{static_cast<int32_t>(number), line, std::move(what)});
     return record;
   } catch (const kz::AppError& e) {
     return fail(e.Description);

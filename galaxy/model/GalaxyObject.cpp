@@ -79,35 +79,35 @@ void GalaxyPropertyList::reserve(size_t n) {
 
 void GalaxyPropertyList::push_back(PropertyPtr p) {
   if (HoldsElement()) clear();
-  Block* block_ = block();
-  if (!block_ || block_->size == block_->room) {
-    const uint32_t room = block_ ? block_->room * 2 : 4;
+  Block* held = block();
+  if (!held || held->size == held->room) {
+    const uint32_t room = held ? held->room * 2 : 4;
     Block* b = Allocate(room);
-    for (uint32_t i = 0; block_ && i < block_->size; ++i) {
-      new (b->items() + i) PropertyPtr(std::move(block_->items()[i]));
-      block_->items()[i].~PropertyPtr();
+    for (uint32_t i = 0; held && i < held->size; ++i) {
+      new (b->items() + i) PropertyPtr(std::move(held->items()[i]));
+      held->items()[i].~PropertyPtr();
     }
-    b->size = block_ ? block_->size : 0;
-    ::operator delete(block_);
+    b->size = held ? held->size : 0;
+    ::operator delete(held);
     SetBlock(b);
-    block_ = b;
+    held = b;
   }
-  new (block_->items() + block_->size++) PropertyPtr(std::move(p));
+  new (held->items() + held->size++) PropertyPtr(std::move(p));
 }
 
 void GalaxyPropertyList::erase(const_iterator at) noexcept {
-  Block* block_ = block();
-  PropertyPtr* items = block_->items();
-  for (size_t i = static_cast<size_t>(at - items); i + 1 < block_->size; ++i) items[i] = std::move(items[i + 1]);
-  items[--block_->size].~PropertyPtr();
+  Block* held = block();
+  PropertyPtr* items = held->items();
+  for (size_t i = static_cast<size_t>(at - items); i + 1 < held->size; ++i) items[i] = std::move(items[i + 1]);
+  items[--held->size].~PropertyPtr();
 }
 
 void GalaxyPropertyList::clear() noexcept {
-  Block* block_ = block();
+  Block* held = block();
   word_ = 0;
-  if (!block_) return;
-  for (uint32_t i = 0; i < block_->size; ++i) block_->items()[i].~PropertyPtr();
-  ::operator delete(block_);
+  if (!held) return;
+  for (uint32_t i = 0; i < held->size; ++i) held->items()[i].~PropertyPtr();
+  ::operator delete(held);
 }
 
 GalaxyPropertyList::const_iterator clsGalaxyObject::FindName(std::string_view name) const noexcept {
