@@ -213,6 +213,8 @@ void frmTXTEditor::BuildControls() {
   auto* pageLayout = new QVBoxLayout(pageHost_);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   MainTab->addTab(pageHost_, "");
+  // The page tab shows only while a file has a page to show in it.
+  MainTab->setTabVisible(1, false);
   rightLayout->addWidget(MainTab, 1);
   lblObjectName = new QLabel(right);
   lblObjectName->setObjectName("lblObjectName");

@@ -204,6 +204,9 @@ void frmTXTEditor::SelectEditor(int32_t type) {
         }
       }
     }
+    // The page's tab is current when a page won, even one whose Init failed; a file
+    // no page took shows the raw data alone.
+    MainTab->setTabVisible(1, won);
     MainTab->setCurrentIndex(won ? 1 : 0);
     MainTab->setTabText(1, Q(pageName));
     ApplyInfoFlags(info);

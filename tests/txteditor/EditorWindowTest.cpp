@@ -127,6 +127,9 @@ TEST_F(EditorTest, FailedLoadAfterAPageLeavesTheWindowAsANewOne) {
   const std::vector<std::string> bad = {"3;2;\r\nonly;three;values;\r\n", "3;1;\r\n;\r\n", "3;1;\r\n\r\n",
                                         "3;3;\r\n" + std::string(22, ';') + "SS_LASER_X;\r\n"};
   frmTXTEditor* fresh = NewWindow();
+  // A window with no file shows the raw view alone: no page tab without a title.
+  EXPECT_EQ(fresh->MainTab->currentIndex(), 0);
+  EXPECT_FALSE(fresh->MainTab->isTabVisible(1));
   for (size_t i = 0; i < bad.size(); ++i) {
     const std::string name = "types/TLaserBad" + std::to_string(i) + ".txt";
     WriteFile(name, bad[i]);
@@ -139,6 +142,7 @@ TEST_F(EditorTest, FailedLoadAfterAPageLeavesTheWindowAsANewOne) {
     EXPECT_EQ(w->FileType(), fresh->FileType()) << i;
     EXPECT_EQ(w->MainTab->currentIndex(), 0) << i;
     EXPECT_EQ(w->MainTab->tabText(1), fresh->MainTab->tabText(1)) << i;
+    EXPECT_FALSE(w->MainTab->isTabVisible(1)) << i;
     EXPECT_EQ(w->ObjectView->model()->columnCount(), 1) << i;
     for (size_t mode = 0; mode < 3; ++mode)
       EXPECT_EQ(w->rbName[mode]->isEnabled(), fresh->rbName[mode]->isEnabled()) << i << " option " << mode;
@@ -197,6 +201,7 @@ TEST_F(EditorTest, FileWithoutPageOpensInTheRawView) {
   EXPECT_EQ(w->CurrentPage(), nullptr);
   EXPECT_EQ(w->MainTab->currentIndex(), 0);
   EXPECT_EQ(w->MainTab->tabText(1), "");
+  EXPECT_FALSE(w->MainTab->isTabVisible(1));
   EXPECT_EQ(w->windowTitle().toStdString(), "TXT Editor - [" + PathOf("types/TShields.txt") + " (unknown)]");
   EXPECT_EQ(w->ObjectView->model()->columnCount(), 1);
   EXPECT_FALSE(w->rbName[0]->isEnabled());
@@ -216,6 +221,7 @@ TEST_F(EditorTest, PageIsChosenInitialisedAndShowsTheSelection) {
   EXPECT_EQ(page->parser, w->Parser());
   EXPECT_EQ(w->MainTab->currentIndex(), 1);
   EXPECT_EQ(w->MainTab->tabText(1), "Lasers");
+  EXPECT_TRUE(w->MainTab->isTabVisible(1));
   EXPECT_TRUE(page->isVisible());
   // Info 1 | 4: the Name mode and a class column.
   EXPECT_TRUE(w->rbName[0]->isEnabled());
