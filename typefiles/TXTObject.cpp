@@ -498,6 +498,7 @@ clsTXTObject::clsTXTObject(const clsTXTObject& o)
 clsTXTObject& clsTXTObject::operator=(const clsTXTObject& o) {
   if (this != &o) {
     CellList cells(o.cells_, Heap());
+    readFields_ = 0;
     otype = o.otype;
     index = o.index;
     id = o.id;
@@ -511,10 +512,12 @@ clsTXTObject& clsTXTObject::operator=(const clsTXTObject& o) {
 // storage that only the source keeps alive.
 clsTXTObject::clsTXTObject(clsTXTObject&& o)
     : kz::Object(o), otype(o.otype), index(o.index), id(o.id), Dirty(o.Dirty) {
-  if (o.OnResource())
+  if (o.OnResource()) {
     cells_ = o.cells_;
-  else
+  } else {
     cells_ = std::move(o.cells_);
+    o.readFields_ = 0;
+  }
 }
 
 clsTXTObject& clsTXTObject::operator=(clsTXTObject&& o) {
@@ -525,11 +528,15 @@ clsTXTObject& clsTXTObject::operator=(clsTXTObject&& o) {
     id = o.id;
     Dirty = o.Dirty;
     cells_ = std::move(o.cells_);
+    readFields_ = o.readFields_ = 0;
   }
   return *this;
 }
 
-void clsTXTObject::PushNumberText(uint64_t number, std::string_view text) { NumberTextInto(cells_.emplace_back(), number, text); }
+void clsTXTObject::PushNumberText(uint64_t number, std::string_view text) {
+  readFields_ = 0;
+  NumberTextInto(cells_.emplace_back(), number, text);
+}
 
 void clsTXTObject::NumberTextInto(Cell& c, uint64_t number, std::string_view text) {
   if (OnResource() && text.size() <= std::numeric_limits<uint32_t>::max()) {
@@ -544,13 +551,17 @@ void clsTXTObject::NumberTextInto(Cell& c, uint64_t number, std::string_view tex
 
 bool clsTXTObject::PushNumberInPlace(uint64_t number, bool isDouble, std::string_view text, const char* inPlace) {
   if (!OnResource()) return false;
+  readFields_ = 0;
   Cell& c = cells_.emplace_back();
   if (c.SetNumberInPlace(number, isDouble, text, inPlace)) return true;
   cells_.pop_back();
   return false;
 }
 
-void clsTXTObject::PushText(std::string_view v) { TextInto(cells_.emplace_back(), v); }
+void clsTXTObject::PushText(std::string_view v) {
+  readFields_ = 0;
+  TextInto(cells_.emplace_back(), v);
+}
 
 void clsTXTObject::TextInto(Cell& c, std::string_view v) {
   if (v.size() > Cell::kInlineMax && OnResource() && v.size() <= std::numeric_limits<uint32_t>::max()) {
@@ -571,6 +582,7 @@ void clsTXTObject::TextInto(Cell& c, std::string_view v) {
 // form), where it stands when it can be; a text is kept where it stands when it can be.
 void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view lasting, bool placed) {
   if (n <= 0) return;
+  readFields_ = 0;
   const size_t first = cells_.size();
   cells_.resize(first + static_cast<size_t>(n));  // Empty cells
   Cell* cell = cells_.data() + first;
@@ -639,6 +651,7 @@ void clsTXTObject::SetValue(int32_t i, const kz::Variant& v) {
   } else {
     Dirty = true;
   }
+  readFields_ = 0;
   cells_[static_cast<size_t>(i)].Set(v);
 }
 
@@ -667,6 +680,7 @@ void clsTXTObject::Construct(int32_t n) {
   cells.resize(static_cast<size_t>(n));
   for (auto& c : cells) c.Set(kz::Variant(int16_t{0}));
   cells_ = std::move(cells);
+  readFields_ = 0;
   SetObjectName("");
 }
 
@@ -677,6 +691,7 @@ void clsTXTObject::CopyTo(clsTXTObject& target) const {
   target.Dirty = Dirty;
   if (cells_.empty()) {
     target.cells_.clear();
+    target.readFields_ = 0;
     return;
   }
   target.Construct(size());
@@ -697,6 +712,7 @@ void clsTXTObject::InsertSpaceToArray(int32_t pos, int32_t count) {
   if (count < 0) throw kz::AppError(kz::kErrInvalidArgument, kSource);
   if (pos < 1 || pos > size() - 1) throw kz::AppError(kz::kErrSubscript, kSource);
   if (count == 0) return;
+  readFields_ = 0;
   cells_.InsertEmpty(static_cast<size_t>(pos), static_cast<size_t>(count));
 }
 
@@ -704,6 +720,7 @@ void clsTXTObject::RemoveSpaceFromArray(int32_t pos, int32_t count) {
   if (count < 0) throw kz::AppError(kz::kErrInvalidArgument, kSource);
   if (pos < 1 || int64_t(pos) + count > int64_t(size()) - 1) throw kz::AppError(kz::kErrSubscript, kSource);
   if (count == 0) return;
+  readFields_ = 0;
   cells_.Erase(static_cast<size_t>(pos), static_cast<size_t>(count));
 }
 
@@ -733,10 +750,12 @@ void clsTXTObject::AssignValues(std::vector<kz::Variant>&& values) {
   cells.resize(values.size());
   for (size_t i = 0; i < values.size(); ++i) cells[i].Set(values[i]);
   cells_ = std::move(cells);
+  readFields_ = 0;
   values.clear();
 }
 
 void clsTXTObject::TakeValues(clsTXTObject& from) {
+  readFields_ = from.readFields_ = 0;
   if (cells_.SameResource(from.cells_))
     cells_.swap(from.cells_);
   else

@@ -14,6 +14,10 @@
 // text where it stands in the bytes it was read from (PushLong / PushDouble with its
 // place, under the rules of texts kept so, below): its value is read from that text.
 //
+// A record read from a file may also keep where its fields stand in the bytes it was
+// read from, when they stand there exactly as the writer would form them (see
+// ReadFields): a save then copies them instead of forming its values again.
+//
 // A record made on a memory resource (the type-file reader's arena) keeps its values and
 // the long texts it is given by the Push* members there; whoever makes it so keeps the
 // resource alive as long as the record. Such a record may also keep a text where it
@@ -151,11 +155,37 @@ class clsTXTObject : public kz::Object {
   // not formed.
   int32_t FormFields(int32_t first, int32_t end, char*& at, char* limit) const;
 
+  // ---- The fields as they were read ----
+  // The record's fields as they stand in the bytes it was read from (every value and
+  // its ";", the line's CR LF after them when it has one), noted by the reader when
+  // those bytes are what the writer would form of the values: a save may copy them.
+  // Every change of a value or of the number of values lets go of them, and a copy or a
+  // move of the record has none; "" when there are none. Kept, as texts kept where they
+  // stand are, only on a record on a resource, by whoever keeps those bytes alive,
+  // unchanged, as long as the record.
+  std::string_view ReadFields() const noexcept {
+    return {reinterpret_cast<const char*>(readFields_ & kReadFieldsAddress), static_cast<size_t>(readFields_ >> 47)};
+  }
+  // Notes them (nothing for a record not on a resource, nor for bytes out of reach or
+  // more than kReadFieldsMost).
+  static constexpr size_t kReadFieldsMost = (size_t{1} << 17) - 1;
+  void NoteReadFields(std::string_view fields) noexcept {
+    const uint64_t address = reinterpret_cast<uintptr_t>(fields.data());
+    if (OnResource() && !fields.empty() && fields.size() <= kReadFieldsMost && address <= kReadFieldsAddress)
+      readFields_ = address | (uint64_t{fields.size()} << 47);
+  }
+
   // Appending values (no Dirty bookkeeping), for the readers.
   void ReserveValues(size_t n) { cells_.reserve(n); }
   void ShrinkValues() { cells_.shrink_to_fit(); }
-  void PushLong(int32_t v) { cells_.emplace_back().SetLong(v); }
-  void PushDouble(double v) { cells_.emplace_back().SetDouble(v); }
+  void PushLong(int32_t v) {
+    readFields_ = 0;
+    cells_.emplace_back().SetLong(v);
+  }
+  void PushDouble(double v) {
+    readFields_ = 0;
+    cells_.emplace_back().SetDouble(v);
+  }
   // A number with the text it was read from ("" when it is in the writer's form: then
   // as PushLong / PushDouble). Kept on the record's resource when it has one.
   void PushLong(int32_t v, std::string_view text) {
@@ -192,12 +222,17 @@ class clsTXTObject : public kz::Object {
   // record on the plain heap copies the text.
   void PushText(std::string_view v, const char* inPlace) {
     if (inPlace && v.size() > Cell::kInlineMax && v.size() <= Cell::kInPlaceMost &&
-        reinterpret_cast<uintptr_t>(inPlace) < Cell::kInPlaceAddressMost && OnResource())
+        reinterpret_cast<uintptr_t>(inPlace) < Cell::kInPlaceAddressMost && OnResource()) {
+      readFields_ = 0;
       cells_.emplace_back().SetTextInPlace(inPlace);
-    else
+    } else {
       PushText(v);
+    }
   }
-  void PushValue(const kz::Variant& v) { cells_.emplace_back().Set(v); }
+  void PushValue(const kz::Variant& v) {
+    readFields_ = 0;
+    cells_.emplace_back().Set(v);
+  }
   // n values as the type-file reader took them, each as PushLong / PushDouble / PushText
   // with its place would push it, or Empty; places only within `lasting`, the bytes kept
   // alive with the record (empty: none). placed: the values were read with
@@ -351,8 +386,8 @@ class clsTXTObject : public kz::Object {
   static_assert(std::endian::native == std::endian::little, "texts inside a cell are read in byte order");
 
   // The record's cells, on its resource: their place, count and room (32 bits each) and
-  // the resource, in 24 bytes where a std::pmr::vector takes 32 (a record is 48 bytes, not
-  // 56). It grows as that vector does (to the count asked for or twice its count, the
+  // the resource, in 24 bytes where a std::pmr::vector takes 32 (a record is 56 bytes, not
+  // 64). It grows as that vector does (to the count asked for or twice its count, the
   // larger), so a reader's arena gives out the same blocks; a copy has just the room for
   // its cells. A count past 32 bits throws std::length_error.
   class CellList {
@@ -429,6 +464,9 @@ class clsTXTObject : public kz::Object {
   static std::pmr::memory_resource* Heap() noexcept;
 
   CellList cells_{Heap()};
+  // ReadFields: their address (47 bits) and, above it, their size; 0 when none.
+  static constexpr uint64_t kReadFieldsAddress = (uint64_t{1} << 47) - 1;
+  uint64_t readFields_ = 0;
 };
 
 using TXTObjectPtr = std::shared_ptr<clsTXTObject>;

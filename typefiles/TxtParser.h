@@ -102,6 +102,11 @@ class clsTxtParser : public kz::Object {
   // Whether the writer takes `v` as a field: false with the writer's reason (a text
   // with ";", a line end, a leading "//" or a character Windows-1252 cannot hold).
   static bool WritableValue(const kz::Variant& v, std::string& why);
+  // A record unchanged since it was read whose fields stand in the bytes read as the
+  // writer would form them is written by copying them (clsTXTObject::ReadFields): the
+  // same bytes, at the cost of a copy. Off, every record is formed (for tests that
+  // compare the two).
+  bool copyReadFields = true;
 
   // ---- Records ----
   // A new record without values, with the next key number, placed before `before`
@@ -201,8 +206,9 @@ class clsTxtParser : public kz::Object {
   static bool FormatCells(const clsTXTObject& record, int32_t first, int32_t end, Sink& out, std::string& error);
   static bool FormatView(const clsTXTObject::ValueView& v, const clsTXTObject& record, int32_t field, Sink& out,
                          std::string& error);
-  // Records [from, to) of `records`, each on its line.
-  static bool FormatLines(const std::vector<const clsTXTObject*>& records, size_t from, size_t to, Sink& out,
+  // Records [from, to) of `records`, each on its line; `copy`: fields as they were read
+  // copied (see copyReadFields).
+  static bool FormatLines(const std::vector<const clsTXTObject*>& records, size_t from, size_t to, bool copy, Sink& out,
                           std::string& error);
   // All of `records`, in parts formed by several threads when there are many.
   bool FormatLinesInParts(const std::vector<const clsTXTObject*>& records, Sink& out);

@@ -13,6 +13,7 @@
 
 #include "core/AppError.h"
 #include "core/Common.h"
+#include "typefiles/model/SaveRules.h"
 #include "videdoded.h"
 
 namespace {
@@ -103,6 +104,7 @@ clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span
   if (!lineBatch_) lineBatch_ = std::make_unique<Kz_Value[]>(kBatch);
   if (whole) *whole = {};
   clsTXTObject* record = nullptr;
+  kz::typefiles::ReadFieldRun fields;  // noted once the line's values are all pushed
   for (;;) {
     const int32_t got = Kz_TXTLoadLineValues(doc_, kKzValueAny | kKzValuePlaced, lineBatch_.get(), kBatch);
     const bool full = got == kBatch;
@@ -112,6 +114,7 @@ clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span
       record = NewLoadedRecord(static_cast<size_t>(got));
     }
     record->PushRead(lineBatch_.get(), got, inPlace_, true);
+    fields.Take(lineBatch_.get(), static_cast<size_t>(got));
     if (got > 0) NoteLastRead(lineBatch_[got - 1]);
     if (!full) {
       if (Kz_GetLastError() != 0) {
@@ -120,11 +123,13 @@ clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span
       }
       // The line's values, all in this batch when it is the first.
       if (whole && static_cast<size_t>(record->size()) == static_cast<size_t>(got)) *whole = {lineBatch_.get(), static_cast<size_t>(got)};
+      record->NoteReadFields(fields.Fields(inPlace_));
       return record;
     }
     if (Kz_TXTGetLine(doc_) != line) break;
   }
   record->ShrinkValues();
+  record->NoteReadFields(fields.Fields(inPlace_));
   return record;
 }
 

@@ -22,6 +22,7 @@
 #include "FileObject.h"
 #include "rudu.h"
 #include "typefiles/TxtParser.h"
+#include "typefiles/model/SaveRules.h"
 #include "videdoded.h"
 #include "TxtFields.h"
 
@@ -306,13 +307,45 @@ bool clsTxtParser::FormatGeneric(Sink& out) {
   return FormatLinesInParts(records, out);
 }
 
-bool clsTxtParser::FormatLines(const std::vector<const clsTXTObject*>& records, size_t from, size_t to, Sink& out,
-                               std::string& error) {
+// Fields copied as they were read mostly follow one another in those bytes, each line
+// with its CR LF: such a run is handed on as one piece (straight from there when it is
+// long, without passing through the block).
+bool clsTxtParser::FormatLines(const std::vector<const clsTXTObject*>& records, size_t from, size_t to, bool copy,
+                               Sink& out, std::string& error) {
+  constexpr size_t kWholeRun = size_t{64} << 10;
+  const char* runBegin = nullptr;
+  const char* runEnd = nullptr;
+  auto handRun = [&] {
+    if (runBegin) {
+      const std::string_view run(runBegin, static_cast<size_t>(runEnd - runBegin));
+      if (run.size() >= kWholeRun)
+        out.AppendWhole(run);
+      else
+        out.Append(run);
+    }
+    runBegin = runEnd = nullptr;
+  };
   for (size_t k = from; k < to; ++k) {
     const clsTXTObject& r = *records[k];
+    if (copy) {
+      if (const std::string_view fields = r.ReadFields(); !fields.empty()) {
+        if (!runBegin || fields.data() != runEnd) {
+          handRun();
+          runBegin = fields.data();
+        }
+        runEnd = fields.data() + fields.size();
+        if (fields.back() != '\n') {  // read without its CR LF
+          handRun();
+          out.Append(kCrLf);
+        }
+        continue;
+      }
+      handRun();
+    }
     if (!FormatCells(r, 0, r.size(), out, error)) return false;
     out.Append(kCrLf);
   }
+  handRun();
   return true;
 }
 
@@ -342,9 +375,15 @@ bool clsTxtParser::FormatLinesInParts(const std::vector<const clsTXTObject*>& re
   constexpr size_t kMostParts = 64;
   const size_t n = records.size();
   const size_t bytes = n >= 64 ? SaveSizeHint() : 0;
-  const size_t parts = std::min({bytes / std::max<size_t>(1, g_savePartBytes), kMostParts, n});
+  const size_t partBytes = g_savePartBytes;
   const size_t helpers = std::min(SaveThreads(), kMostThreads) - 1;
-  if (parts <= 1 || helpers == 0) return FormatLines(records, 0, n, out, lastError_);
+  const bool copy = copyReadFields;
+  // The lines left to form, when there are enough bytes for parts at all.
+  size_t toForm = n;
+  if (copy && helpers > 0 && bytes / std::max<size_t>(1, partBytes) > 1)
+    toForm = static_cast<size_t>(std::count_if(records.begin(), records.end(), [](const clsTXTObject* r) { return r->ReadFields().empty(); }));
+  const size_t parts = kz::typefiles::SaveParts(bytes, n, toForm, partBytes, kMostParts, helpers);
+  if (parts <= 1) return FormatLines(records, 0, n, copy, out, lastError_);
 
   enum : int { kOpen, kTaken, kFormed };
   struct Part {
@@ -368,7 +407,7 @@ bool clsTxtParser::FormatLinesInParts(const std::vector<const clsTXTObject*>& re
     try {
       p.bytes = TakePartBuffer(room);
       Sink sink(Sink::ToLarge, &p.bytes);
-      p.ok = FormatLines(records, first(k), first(k + 1), sink, p.error);
+      p.ok = FormatLines(records, first(k), first(k + 1), copy, sink, p.error);
       sink.Finish();
     } catch (...) {
       p.thrown = std::current_exception();
@@ -404,7 +443,7 @@ bool clsTxtParser::FormatLinesInParts(const std::vector<const clsTXTObject*>& re
   for (size_t k = 0; k < parts;) {
     Part& p = all[k];
     if (k == 0 || take(k)) {
-      if (!FormatLines(records, first(k), first(k + 1), out, lastError_)) return false;
+      if (!FormatLines(records, first(k), first(k + 1), copy, out, lastError_)) return false;
       ++k;
       continue;
     }

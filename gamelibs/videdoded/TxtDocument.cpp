@@ -296,8 +296,10 @@ inline Shape ScanFieldByteByByte(const char* p, const char* e, Scan& s) {
 // the bytes do (the byte at e, when e < end, is a line end: never part of a number);
 // Unread for the others.
 inline Shape ScanFieldQuickly(const char* p, const char* e, const char* end, Scan& s) {
-  if (e == end) [[unlikely]]
+  if (e == end) [[unlikely]] {
+    s.q = p;
     return Shape::Unread;
+  }
   // A branch, not a sum: where the digits begin is then known before the byte is read.
   bool neg = false;
   const char* digits = p;
@@ -487,7 +489,8 @@ bool TxtDocument::TokenValue(Kz_Value& v) const {
     return true;
   }
   const char* d = buf_.data();
-  ReadField(d + cur_.begin, d + cur_.lineEnd, d + buf_.size(), false, v);
+  v.field = d + cur_.begin;
+  v.fieldEnd = ReadField(d + cur_.begin, d + cur_.lineEnd, d + buf_.size(), false, v);
   return true;
 }
 
@@ -520,6 +523,8 @@ inline bool TxtDocument::ReadItem(int32_t kind, Kz_Value& v, int32_t& code, std:
   const char* end = ReadField(d + cur_.begin, d + cur_.lineEnd, d + buf_.size(), kind == kKzValueText, v);
   if (kind == kKzValueNumber && v.kind == Kz_Value::Text) [[unlikely]]
     return NotANumber(v, code, error);
+  v.field = d + cur_.begin;
+  v.fieldEnd = end;
   StepOverItem(static_cast<size_t>(end - d));
   return true;
 }
@@ -546,6 +551,8 @@ template <bool Placed, bool Marked>
   const char* const e = d + cur_.lineEnd;
   Scan s;
   const Shape shape = ScanFieldQuickly(p, e, d + buf_.size(), s);
+  v.field = p;
+  v.fieldEnd = s.q;  // a text's end is found by the walk that reads it
   switch (shape) {
     case Shape::Whole:
       v.kind = Kz_Value::Long;
@@ -600,7 +607,8 @@ int32_t TxtDocument::LoadValuePlaced(int32_t kind, Kz_Value& v) { return LoadVal
     return StepOver(q);
   }
   const char* d = buf_.data();
-  return StepOver(ReadTextFrom(v, p, q, d + cur_.lineEnd, d + buf_.size()));
+  v.fieldEnd = ReadTextFrom(v, p, q, d + cur_.lineEnd, d + buf_.size());
+  return StepOver(v.fieldEnd);
 }
 
 [[gnu::noinline]] int32_t TxtDocument::PlacedTextAndStep(Kz_Value& v, const char* p, const char* q, bool ended) {
@@ -608,6 +616,7 @@ int32_t TxtDocument::LoadValuePlaced(int32_t kind, Kz_Value& v) { return LoadVal
     const char* d = buf_.data();
     unsigned char high = 0;
     q = FieldEnd(q, d + cur_.lineEnd, d + buf_.size(), high);
+    v.fieldEnd = q;
     if (high >= 0x80) {
       SetText(v, p, q, false);
       return StepOver(q);
@@ -633,7 +642,9 @@ int32_t TxtDocument::LoadValuePlaced(int32_t kind, Kz_Value& v) { return LoadVal
 
 [[gnu::noinline]] int32_t TxtDocument::LoadText(Kz_Value& v) {
   const char* d = buf_.data();
-  return StepOver(ReadField(d + cur_.begin, d + cur_.lineEnd, d + buf_.size(), true, v));
+  v.field = d + cur_.begin;
+  v.fieldEnd = ReadField(d + cur_.begin, d + cur_.lineEnd, d + buf_.size(), true, v);
+  return StepOver(v.fieldEnd);
 }
 
 [[gnu::noinline]] int32_t TxtDocument::LoadValueRarely(int32_t kind, Kz_Value& v) {

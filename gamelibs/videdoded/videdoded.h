@@ -139,6 +139,12 @@ struct Kz_Value {
   // null. Valid while the document's bytes live (Kz_TXTLastingBytes tells a reader that
   // may hold on to them).
   const char* at = nullptr;
+  // A value read from a type file (any kind): where its field stands in the document,
+  // from its first byte up to fieldEnd, the ";" that closes it or its line's end; else
+  // both null. Valid as `at` is. Two values of one line stand back to back when the
+  // second's field begins right after the first's ";".
+  const char* field = nullptr;
+  const char* fieldEnd = nullptr;
 
   Kz_Value() = default;
   static Kz_Value FromLong(int32_t v) { Kz_Value r; r.kind = Long; r.l = v; return r; }
@@ -147,7 +153,7 @@ struct Kz_Value {
   void SetLong(int32_t v) { kind = Long; l = v; }
   void SetDouble(double v) { kind = Double; d = v; }
   void SetText(std::string_view v) { kind = Text; s.assign(v.data(), v.size()); }
-  void Clear() { kind = Empty; l = 0; d = 0.0; s.clear(); at = nullptr; }
+  void Clear() { kind = Empty; l = 0; d = 0.0; s.clear(); at = nullptr; field = fieldEnd = nullptr; }
 };
 
 // Object types (Kz_GetObjectType, Kz_CreateObject).

@@ -1,0 +1,43 @@
+#pragma once
+// What a type-file save decides on its own: which records' fields it may copy as they
+// were read, and how many threads form the rest.
+#include <cstddef>
+#include <string_view>
+
+#include "videdoded.h"
+
+namespace kz::typefiles {
+
+// The fields of values a reader takes batch after batch (a record's), as they stand in
+// the bytes read, for as long as they stand there exactly as the writer would form the
+// values the record keeps of them: every value a number or a text (a number's text is
+// the writer's form of it or kept as it was read; a text is written as it stands, one
+// not plain ASCII back in the bytes it came from), no text the writer refuses (one that
+// begins with "//" or holds a CR: nothing else it refuses can be read from a line), each
+// field closed by its ";" and the next one right after it (on the same line: nothing
+// between them).
+class ReadFieldRun {
+ public:
+  void Take(const Kz_Value* values, size_t n) noexcept;
+  // From the first field's first byte to the last one's ";", and the CR LF right after
+  // it when there is one (the line end the writer puts there), when they are all within
+  // `lasting`; "" when the values do not stand so (or none was taken).
+  std::string_view Fields(std::string_view lasting) const noexcept;
+
+ private:
+  const char* begin_ = nullptr;
+  const char* last_ = nullptr;  // the last field's end
+  bool broken_ = false;
+};
+
+// The same for one batch that holds all of a record's values.
+std::string_view ReadFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept;
+
+// How many parts a save's record lines are formed in, each by whichever thread comes to
+// it (1: all by the saving thread): lines copied as they were read cost next to nothing
+// (and would cost a copy more in a part's buffer), so only the bytes left to form count,
+// a share of `bytes` as `toForm` of the `records` are: in parts of at least `partBytes`,
+// no more than `mostParts` nor one a record; 1 when no helper thread is to be had.
+size_t SaveParts(size_t bytes, size_t records, size_t toForm, size_t partBytes, size_t mostParts, size_t helpers) noexcept;
+
+}  // namespace kz::typefiles
