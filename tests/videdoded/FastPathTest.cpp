@@ -750,4 +750,77 @@ TEST(FastPath, MergedFileOutdatesProcessedTexts) {
   Kz_TREDescServerUnload();
 }
 
+// Every value read from a type file tells where its field stands (whatever its kind,
+// however it was read): from its first byte to the ";" that closes it, or to its
+// line's end.
+TEST(FastPath, EveryValueTellsWhereItsFieldStands) {
+  const std::string bytes = std::string("x;7;-7;007;-0;0.5;.5;0.50;1234567.12345678;3.14159265358979323846;") +
+                            "00000000000000000001;2147483648;1e5;a b; 5;;caf\xE9;" + std::string(450, '9') + ";\r\n" +
+                            "// remark;1;\r\n   \r\nlf;1;2.5\nlast;trail ;8;  \r\n" + std::string(40, 'z') + ";end";
+  // The fields as the lines split them: (text, what ends it: ';' or 0 for the line end).
+  std::vector<std::pair<std::string, char>> want;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t nl = bytes.find('\n', at);
+    std::string line = bytes.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    at = nl == std::string::npos ? bytes.size() : nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("//", 0) == 0 || line.find_first_not_of(" \t") == std::string::npos) continue;
+    for (size_t b = 0; b < line.size();) {
+      const size_t semi = line.find(';', b);
+      if (semi == std::string::npos) {
+        if (line.find_first_not_of(" \t", b) != std::string::npos) want.emplace_back(line.substr(b), '\0');
+        break;
+      }
+      want.emplace_back(line.substr(b, semi - b), ';');
+      b = semi + 1;
+      if (line.find_first_not_of(" \t", b) == std::string::npos) break;
+    }
+  }
+  auto check = [&](const Kz_Value& v, size_t i, const char* how) {
+    SCOPED_TRACE(std::string(how) + ", value " + std::to_string(i));
+    ASSERT_LT(i, want.size());
+    ASSERT_NE(v.field, nullptr);
+    ASSERT_NE(v.fieldEnd, nullptr);
+    EXPECT_EQ(std::string(v.field, static_cast<size_t>(v.fieldEnd - v.field)), want[i].first);
+    if (want[i].second == ';') {
+      EXPECT_EQ(*v.fieldEnd, ';');
+    } else {
+      EXPECT_TRUE(*v.fieldEnd == '\r' || *v.fieldEnd == '\n' || i + 1 == want.size());
+    }
+  };
+  const int32_t one = Kz_LoadFromBuffer(bytes.data(), bytes.size(), kKzLoadTypeFile);
+  ASSERT_NE(one, 0);
+  Kz_Value v;
+  for (size_t i = 0; i < want.size(); ++i) {
+    Kz_Value token;
+    ASSERT_EQ(Kz_TXTGetTokenValue(one, token), 1);
+    check(token, i, "token");
+    ASSERT_EQ(Kz_TXTLoadValue(one, kKzValueAny, v), 1);
+    check(v, i, "one by one");
+  }
+  Kz_DeleteHandle(0, one);
+  for (const int32_t kind : {int32_t{kKzValueAny}, int32_t{kKzValueAny | kKzValuePlaced}}) {
+    const int32_t all = Kz_LoadFromBuffer(bytes.data(), bytes.size(), kKzLoadTypeFile);
+    std::vector<Kz_Value> batch(want.size());
+    ASSERT_EQ(Kz_TXTLoadValues(all, kind, batch.data(), static_cast<int32_t>(batch.size())),
+              static_cast<int32_t>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) check(batch[i], i, "in a batch");
+    Kz_DeleteHandle(0, all);
+    const int32_t lines = Kz_LoadFromBuffer(bytes.data(), bytes.size(), kKzLoadTypeFile);
+    size_t i = 0;
+    for (int32_t got; (got = Kz_TXTLoadLineValues(lines, kind, batch.data(), static_cast<int32_t>(batch.size()))) > 0;)
+      for (int32_t k = 0; k < got; ++k, ++i) check(batch[static_cast<size_t>(k)], i, "by lines");
+    EXPECT_EQ(i, want.size());
+    Kz_DeleteHandle(0, lines);
+  }
+  // Values not read from a file stand nowhere.
+  Kz_Value made = Kz_Value::FromLong(5);
+  EXPECT_EQ(made.field, nullptr);
+  made.field = made.fieldEnd = bytes.data();
+  made.Clear();
+  EXPECT_EQ(made.field, nullptr);
+  EXPECT_EQ(made.fieldEnd, nullptr);
+}
+
 }  // namespace
