@@ -64,6 +64,10 @@ TEST(SaveRulesTest, FieldsAreCopiedOnlyWhereTheyStandAsTheWriterFormsThem) {
       {"blanks inside fields", " 5; 6 ;a b;\r\n", 3, " 5; 6 ;a b;\r\n"},
       {"empty fields", ";;;\r\n", 3, ";;;\r\n"},
       {"numbers in other forms", "007;-0;.5;0.50;5.;1e5;\r\n", 6, "007;-0;.5;0.50;5.;1e5;\r\n"},
+      {"a CR far along a line", std::string(100, 'x') + ";a\rb;\r\n", 2, "-"},
+      {"a text beginning with // far along a line", std::string(100, 'x') + ";" + std::string(37, 'y') + ";//z;\r\n", 3, "-"},
+      {"texts holding / far along a line", std::string(100, 'x') + ";a/b;c/;\r\n", 3,
+       std::string(100, 'x') + ";a/b;c/;\r\n"},
       {"a long text and a long number", std::string(500, 'x') + ";" + std::string(420, '9') + ";\r\n", 2,
        std::string(500, 'x') + ";" + std::string(420, '9') + ";\r\n"},
   };

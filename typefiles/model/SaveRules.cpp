@@ -6,21 +6,78 @@
 
 namespace kz::typefiles {
 
-void ReadFieldRun::Take(const Kz_Value* values, size_t n) noexcept {
-  for (size_t i = 0; i < n && !broken_; ++i) {
-    const Kz_Value& v = values[i];
-    const bool remark = v.kind == Kz_Value::Text && v.fieldEnd - v.field >= 2 && v.field[0] == '/' && v.field[1] == '/';
-    const bool kind = v.kind == Kz_Value::Long || v.kind == Kz_Value::Double || v.kind == Kz_Value::Text;
-    if (!v.field || !kind || remark) {
-      broken_ = true;
-    } else if (!begin_) {
-      begin_ = v.field;
-    } else if (v.field != last_ + 1 || *last_ != ';') {
-      // (the field before ends before this one begins, within the same bytes)
-      broken_ = true;
-    }
-    last_ = v.fieldEnd;
+namespace {
+
+// Whether a field among the bytes [p, p + n) (fields back to back, the first at p) is
+// one the writer does not form as it stands there: a line end between two fields, a
+// CR inside one, or a text beginning with "//".
+bool StrayByte(const char* p, size_t n) noexcept {
+  if (n >= 2 && p[0] == '/' && p[1] == '/') return true;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (c == '\n' || c == '\r' || (c == ';' && i + 2 < n && p[i + 1] == '/' && p[i + 2] == '/')) return true;
   }
+  return false;
+}
+
+// The same, a vector of bytes at a time: a line end, a CR or a "/" sends the bytes to
+// the walk above (none is there in most files, whose paths are written with "\\").
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Bytes32 = unsigned char __attribute__((vector_size(32)));
+
+// Whether any of the kWidth bytes at p is a line end, a CR or a "/".
+template <class Bytes>
+[[gnu::always_inline]] inline bool AnyMarked(const char* p) noexcept {
+  constexpr size_t kWidth = sizeof(Bytes);
+  Bytes x;
+  std::memcpy(&x, p, kWidth);
+  const auto hit = (x == '\n') | (x == '\r') | (x == '/');
+  uint64_t lanes[kWidth / 8];
+  std::memcpy(lanes, &hit, kWidth);
+  uint64_t any = 0;
+  for (uint64_t lane : lanes) any |= lane;
+  return any != 0;
+}
+
+// The bytes a vector at a time, the last vector ending where they end (over bytes
+// looked at before).
+template <class Bytes>
+[[gnu::always_inline]] inline bool StrayBytesBy(const char* p, size_t n) noexcept {
+  constexpr size_t kWidth = sizeof(Bytes);
+  bool marked = false;
+  if (n < kWidth) {
+    for (size_t i = 0; i < n; ++i) marked |= p[i] == '\n' || p[i] == '\r' || p[i] == '/';
+  } else {
+    for (size_t at = 0; at + kWidth < n && !marked; at += kWidth) marked = AnyMarked<Bytes>(p + at);
+    marked = marked || AnyMarked<Bytes>(p + n - kWidth);
+  }
+  return marked && StrayByte(p, n);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] bool StrayBytesWide(const char* p, size_t n) noexcept { return StrayBytesBy<Bytes32>(p, n); }
+#endif
+
+bool StrayBytes(const char* p, size_t n) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return StrayBytesWide(p, n);
+#endif
+  return StrayBytesBy<Bytes16>(p, n);
+}
+
+}  // namespace
+
+// Nothing but the first field and the last one's end is looked at here, for it runs for
+// every record read: the bytes between them tell the rest (see Fields).
+void ReadFieldRun::Take(const Kz_Value* values, size_t n) noexcept {
+  if (n == 0 || broken_) return;
+  if (!values[0].field || !values[n - 1].fieldEnd || (begin_ && values[0].field != last_ + 1)) {
+    broken_ = true;
+    return;
+  }
+  if (!begin_) begin_ = values[0].field;
+  last_ = values[n - 1].fieldEnd;
 }
 
 std::string_view ReadFieldRun::Fields(std::string_view lasting) const noexcept {
@@ -28,8 +85,10 @@ std::string_view ReadFieldRun::Fields(std::string_view lasting) const noexcept {
   const uintptr_t base = reinterpret_cast<uintptr_t>(lasting.data());
   const uintptr_t begin = reinterpret_cast<uintptr_t>(begin_), last = reinterpret_cast<uintptr_t>(last_);
   if (lasting.empty() || begin < base || last < begin || last - base >= lasting.size() || *last_ != ';') return {};
-  // A CR that ends no line is a text's byte, and the writer refuses it.
-  if (std::memchr(begin_, '\r', last - begin) != nullptr) return {};
+  // The values were read one after another from the first field to the last one's end:
+  // with no line end between, they are the fields there, back to back, each closed by
+  // its ";" (a line's fields are read as they come, none passed over).
+  if (StrayBytes(begin_, last - begin)) return {};
   size_t size = last - begin + 1;
   const size_t after = lasting.size() - (last - base) - 1;  // the bytes after the ";"
   if (after >= 2 && last_[1] == '\r' && last_[2] == '\n') size += 2;
