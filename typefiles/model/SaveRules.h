@@ -8,16 +8,19 @@
 
 namespace kz::typefiles {
 
-// The fields of values a reader takes batch after batch (a record's), as they stand in
-// the bytes read, for as long as they stand there exactly as the writer would form the
-// values the record keeps of them: every value a number or a text (a number's text is
-// the writer's form of it or kept as it was read; a text is written as it stands, one
-// not plain ASCII back in the bytes it came from), no text the writer refuses (one that
-// begins with "//" or holds a CR: nothing else it refuses can be read from a line), each
-// field closed by its ";" and the next one right after it (on the same line: nothing
-// between them).
+// The fields of values a reader takes from a type file batch after batch (a record's,
+// read one after another), as they stand in the bytes read, when they stand there
+// exactly as the writer would form the values the record keeps of them. Every value
+// read is a number or a text: a number's text is the writer's form of it or is kept as
+// it was read, and a text is written as it stands (one not plain ASCII back into the
+// bytes it came from). So it comes down to where they stand: all on one line (then
+// they are the line's fields from the first to the last, back to back, for a line's
+// fields are read as they come), the last closed by its ";", and no text the writer
+// refuses (one that begins with "//" or holds a CR: nothing else it refuses can be read
+// from a line).
 class ReadFieldRun {
  public:
+  // The next n values read (each with its field: values not read from a file have none).
   void Take(const Kz_Value* values, size_t n) noexcept;
   // From the first field's first byte to the last one's ";", and the CR LF right after
   // it when there is one (the line end the writer puts there), when they are all within
