@@ -50,8 +50,11 @@ struct File {
   const char* name;
   int32_t type;
   std::string text;
-  int copied;  // records whose fields a save copies as read (-1: not counted)
+  int copied;  // records whose fields a save copies as read
 };
+
+// The text without its last n bytes.
+std::string Cut(const std::string& text, size_t n) { return text.substr(0, text.size() - n); }
 
 std::vector<File> Files() {
   const std::string a = Line({"objects\\weapons\\laser_a", "1", "2.5"}, "SS_A");
@@ -75,8 +78,8 @@ std::vector<File> Files() {
       {"texts: empty, high bytes, long", kTLaser,
        Generic({Line({"", "", HighBytes(), "caf\xE9", std::string(5000, 'w'), std::string(450, '7')}, "SS_A"), b}), 2},
       {"the last line without its line end", kTLaser, Generic({a, Line({"x"}, "SS_B", "")}), 2},
-      {"the last value without its ;", kTLaser, Generic({a, Line({"x"}, "SS_B", "").substr(0, Line({"x"}, "SS_B", "").size() - 1)}), 1},
-      {"two records on one line", kTLaser, Generic({a.substr(0, a.size() - 2) + b}, "2"), 2},
+      {"the last value without its ;", kTLaser, Generic({a, Cut(Line({"x"}, "SS_B", ""), 1)}), 1},
+      {"two records on one line", kTLaser, Generic({Cut(a, 2) + b}, "2"), 2},
       {"a record over two lines", kTLaser, Generic({a.substr(0, a.find(";") + 1) + "\r\n" + a.substr(a.find(";") + 1), b}), 1},
       {"a record over two lines, no ; at the break", kTLaser,
        Generic({a.substr(0, a.find(";")) + "\r\n" + a.substr(a.find(";") + 1), b}), 1},
@@ -85,7 +88,7 @@ std::vector<File> Files() {
       {"a text starting with // (refused)", kTLaser, Generic({Line({"x", "//y"}, "SS_A"), b}), 1},
       {"many records", kTLaser, Generic(many), 600},
       {"ships", kTShips, Ships({ShipLine(2, {1, 2}, "SS_SH_A"), ShipLine(0, {}, "SS_SH_B")}), 2},
-      {"ships, LF and no end", kTShips, Ships({ShipLine(1, {3}, "SS_SH_A").substr(0, ShipLine(1, {3}, "SS_SH_A").size() - 2) + "\n", ShipLine(0, {2}, "SS_SH_B").substr(0, ShipLine(0, {2}, "SS_SH_B").size() - 2)}), 2},
+      {"ships, LF and no end", kTShips, Ships({Cut(ShipLine(1, {3}, "SS_SH_A"), 2) + "\n", Cut(ShipLine(0, {2}, "SS_SH_B"), 2)}), 2},
       {"a ship longer than a batch", kTShips, Ships({ShipLine(3, guns, "SS_SH_LONG"), ShipLine(0, {}, "SS_SH_B")}), 2},
       {"a ship whose counts do not add up", kTShips,
        Ships({ReplaceField(ShipLine(1, {1}, "SS_SH_A"), 53, "0"), ShipLine(0, {}, "SS_SH_B")}), 2},
@@ -96,7 +99,7 @@ std::vector<File> Files() {
 
 struct Edit {
   const char* name;
-  // Changes the parser's records (at least two); false when it does not apply.
+  // Changes the parser's records (every file holds two at least).
   std::function<void(clsTxtParser&)> apply;
 };
 
