@@ -116,25 +116,27 @@ int32_t clsXMLParser::ElementDepth(int32_t limit) const {
 int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
   if (IsNullHandle(top)) return 0;
   int32_t depth = 1, most = 0;
-  // Each node is asked for its type, its first child and its next sibling once.
-  pugi::xml_node n = top.first_child();
-  while (!IsNullHandle(n)) {
+  // Each node is asked for its type, its first child and its next sibling once, in the
+  // document's records.
+  const kzxml::Node root(top);
+  kzxml::Node n = root.firstChild();
+  while (n) {
     if (n.type() == pugi::node_element) {
       if (depth > most) most = depth;
       if (most > limit) return most;
-      const pugi::xml_node child = n.first_child();
-      if (!IsNullHandle(child)) {
+      const kzxml::Node child = n.firstChild();
+      if (child) {
         n = child;
         ++depth;
         continue;
       }
     }
-    pugi::xml_node next = n.next_sibling();
-    while (IsNullHandle(next)) {
+    kzxml::Node next = n.nextSibling();
+    while (!next) {
       n = n.parent();
       --depth;
-      if (n == top) return most;
-      next = n.next_sibling();
+      if (n == root) return most;
+      next = n.nextSibling();
     }
     n = next;
   }

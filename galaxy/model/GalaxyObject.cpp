@@ -1,7 +1,6 @@
 #include "galaxy/model/GalaxyObject.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -292,8 +291,8 @@ inline bool IsNull(const Handle& h) noexcept {
 }
 
 // The value of an element's `t` attribute; null when it has none.
-const char* TypeOf(pugi::xml_node element) {
-  for (pugi::xml_attribute a = element.first_attribute(); !IsNull(a); a = a.next_attribute())
+const char* TypeOf(kzxml::Node element) {
+  for (kzxml::Attr a = element.firstAttribute(); a; a = a.next())
     if (SameName(a.name(), "t")) return a.value();
   return nullptr;
 }
@@ -331,7 +330,7 @@ bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool g
 
 bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth) {
   try {
-    if (!SameName(element.name(), "o")) {
+    if (!SameName(kzxml::Node(element).name(), "o")) {
       lastError_ = "Starting tag is not 'o'";
       reading.stoppedAt = element;
       return false;
@@ -347,32 +346,34 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
     // property could not hold fails the load here, as it would taking the property.
     properties_.HoldElement(element);
     elementDoc_ = reading.doc;
-    for (pugi::xml_attribute a = element.first_attribute(); !IsNull(a); a = a.next_attribute()) CheckValue(a.value());
+    for (kzxml::Attr a = kzxml::Node(element).firstAttribute(); a; a = a.next()) CheckValue(a.value());
 
     if (!gatesOnly) Loaded = true;
-    pugi::xml_node c = element.first_child();
-    while (!IsNull(c) && c.type() != pugi::node_element) c = c.next_sibling();
-    if (!IsNull(c)) {
+    // The children are walked in the document's records (no call into the library for
+    // each step).
+    kzxml::Node c = kzxml::Node(element).firstChild();
+    while (c && c.type() != pugi::node_element) c = c.nextSibling();
+    if (c) {
       auto self = shared_from_this();
       // The children read are gathered and go into Childs at once, as read.
       std::vector<GalaxyObjectPtr>& read = reading.levels[static_cast<size_t>(depth)];
       read.clear();
       bool ok = true;
-      for (; !IsNull(c); c = c.next_sibling()) {
+      for (; c; c = c.nextSibling()) {
         if (c.type() != pugi::node_element) continue;
         if (gatesOnly && !IsGateType(TypeOf(c))) {
           // Not read now, only measured: a map that opens can be loaded.
           const int32_t room = kMaxDepth - depth - 1;
-          if (clsXMLParser::ElementDepthBelow(c, room) > room) {
+          if (clsXMLParser::ElementDepthBelow(c.Handle(), room) > room) {
             lastError_ = DeeperText();
-            reading.stoppedAt = c;
+            reading.stoppedAt = c.Handle();
             ok = false;
             break;
           }
           continue;
         }
         GalaxyObjectPtr child = reading.parser.NewGalObject(self);
-        if (!child->ReadElement(reading, c, false, depth + 1)) {
+        if (!child->ReadElement(reading, c.Handle(), false, depth + 1)) {
           lastError_ = child->GetLastError();
           ok = false;
           break;
