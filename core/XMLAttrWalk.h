@@ -1,5 +1,6 @@
 // kzxml::Attr: an attribute of a pugixml document, walked without a call into the
-// library for each name, value and step.
+// library for each name, value and step; kzxml::Node the same for the nodes (a map's
+// load walks every element and every attribute once).
 //
 // The library keeps an attribute as a record of five words (a header, the name, the
 // value, the attribute before it and the one after it), and a handle holds only the
@@ -21,6 +22,10 @@ namespace kzxml {
 
 // Whether attribute records are read in place (see above).
 bool AttrRecordsReadable() noexcept;
+// Whether node records are read in place: a node's record is eight words (a header whose
+// low four bits are its type, the name, the value, the parent, the first child, the
+// previous sibling, the next sibling and the first attribute), checked as attributes are.
+bool NodeRecordsReadable() noexcept;
 
 namespace detail {
 struct AttrRecord {
@@ -33,6 +38,17 @@ struct AttrRecord {
 // Checked before main() runs; a walk that comes before the check reads through the
 // library's calls (the value starts false).
 extern const bool attrRecordsReadable;
+struct NodeRecord {
+  uintptr_t header;
+  char* name;
+  char* value;
+  NodeRecord* parent;
+  NodeRecord* firstChild;
+  NodeRecord* prevSiblingInRing;
+  NodeRecord* nextSibling;
+  AttrRecord* firstAttribute;
+};
+extern const bool nodeRecordsReadable;
 }  // namespace detail
 
 class Attr {
@@ -68,7 +84,60 @@ class Attr {
   const void* Address() const noexcept { return r_; }
 
  private:
+  friend class Node;
   detail::AttrRecord* r_ = nullptr;
+};
+
+class Node {
+ public:
+  Node() = default;
+  explicit Node(pugi::xml_node n) noexcept { std::memcpy(&r_, &n, sizeof r_); }
+
+  explicit operator bool() const noexcept { return r_ != nullptr; }
+  pugi::xml_node_type type() const noexcept {
+    if (!detail::nodeRecordsReadable) return Handle().type();
+    return r_ ? static_cast<pugi::xml_node_type>(r_->header & 15) : pugi::node_null;
+  }
+  // "" for a null node or one without a name, as the library gives.
+  const char* name() const noexcept {
+    if (!detail::nodeRecordsReadable) return Handle().name();
+    return r_ && r_->name ? r_->name : "";
+  }
+  Node firstChild() const noexcept {
+    if (!detail::nodeRecordsReadable) return Node(Handle().first_child());
+    return Step(r_ ? r_->firstChild : nullptr);
+  }
+  Node nextSibling() const noexcept {
+    if (!detail::nodeRecordsReadable) return Node(Handle().next_sibling());
+    return Step(r_ ? r_->nextSibling : nullptr);
+  }
+  Node parent() const noexcept {
+    if (!detail::nodeRecordsReadable) return Node(Handle().parent());
+    return Step(r_ ? r_->parent : nullptr);
+  }
+  Attr firstAttribute() const noexcept {
+    if (!detail::nodeRecordsReadable) return Attr(Handle().first_attribute());
+    Attr a;
+    a.r_ = r_ ? r_->firstAttribute : nullptr;
+    return a;
+  }
+  // The library's handle of the same node.
+  pugi::xml_node Handle() const noexcept {
+    static_assert(sizeof(pugi::xml_node) == sizeof(detail::NodeRecord*));
+    pugi::xml_node n;
+    std::memcpy(static_cast<void*>(&n), &r_, sizeof r_);
+    return n;
+  }
+  const void* Address() const noexcept { return r_; }
+  bool operator==(const Node& o) const noexcept { return r_ == o.r_; }
+
+ private:
+  static Node Step(detail::NodeRecord* r) noexcept {
+    Node n;
+    n.r_ = r;
+    return n;
+  }
+  detail::NodeRecord* r_ = nullptr;
 };
 
 }  // namespace kzxml

@@ -1,6 +1,7 @@
 #include "core/XMLParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "core/AppError.h"
@@ -115,25 +116,27 @@ int32_t clsXMLParser::ElementDepth(int32_t limit) const {
 int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
   if (IsNullHandle(top)) return 0;
   int32_t depth = 1, most = 0;
-  // Each node is asked for its type, its first child and its next sibling once.
-  pugi::xml_node n = top.first_child();
-  while (!IsNullHandle(n)) {
+  // Each node is asked for its type, its first child and its next sibling once, in the
+  // document's records.
+  const kzxml::Node root(top);
+  kzxml::Node n = root.firstChild();
+  while (n) {
     if (n.type() == pugi::node_element) {
       if (depth > most) most = depth;
       if (most > limit) return most;
-      const pugi::xml_node child = n.first_child();
-      if (!IsNullHandle(child)) {
+      const kzxml::Node child = n.firstChild();
+      if (child) {
         n = child;
         ++depth;
         continue;
       }
     }
-    pugi::xml_node next = n.next_sibling();
-    while (IsNullHandle(next)) {
+    kzxml::Node next = n.nextSibling();
+    while (!next) {
       n = n.parent();
       --depth;
-      if (n == top) return most;
-      next = n.next_sibling();
+      if (n == root) return most;
+      next = n.nextSibling();
     }
     n = next;
   }
@@ -679,52 +682,71 @@ void clsXMLParser::EndNodeAttrs() {
 }
 
 bool clsXMLParser::SetNodeAttrs(const AttrText* attrs, size_t count) {
-  if (!HasCurrentNode() || current_.type() != pugi::node_element) return false;
+  AttrWriter w = WriteNodeAttrs();
+  if (!w) return false;
+  for (size_t i = 0; i < count; ++i) w.Text(attrs[i].name, attrs[i].value, attrs[i].value ? attrs[i].size : 0);
+  w.Finish();
+  return true;
+}
+
+clsXMLParser::AttrWriter clsXMLParser::WriteNodeAttrs() {
+  if (!HasCurrentNode() || current_.type() != pugi::node_element) return AttrWriter(nullptr);
   EndAttrSequence();
-  const bool keeps = KeepsLayout();
-  bool tagged = false;
-  auto tag = [&] {
-    if (!tagged && keeps) marks_.Tag(current_);
-    tagged = true;
-  };
-  auto skipDeclarations = [](kzxml::Attr a) {
-    while (IsNamespaceDecl(a.name())) a = a.next();
-    return a;
-  };
-  // The attributes in the same places under the same names: their values compared, and
-  // set where they differ.
-  kzxml::Attr at = skipDeclarations(kzxml::Attr::First(current_));
-  size_t i = 0;
-  for (; i < count; ++i) {
-    const AttrText& t = attrs[i];
-    if (!t.name || !*t.name) continue;
-    const char* have = at.name();
-    if (!*have || !SameText(have, t.name)) break;
-    const char* value = t.value ? t.value : "";
-    if (!SameText(at.value(), value)) {
-      tag();
-      if (keeps) marks_.SetValue(at.Handle());
-      at.Handle().set_value(value, t.value ? t.size : 0);
-    }
-    at = skipDeclarations(at.next());
-  }
+  AttrWriter w(this);
+  w.element_ = current_;
+  w.keeps_ = KeepsLayout();
+  // The attributes in the same places under the same names are compared from the first
+  // on; the namespace declarations, which place the element, are passed over.
+  w.at_ = kzxml::Attr::First(current_);
+  while (IsNamespaceDecl(w.at_.name())) w.at_ = w.at_.next();
+  return w;
+}
+
+size_t clsXMLParser::AttrWriter::Decimal(char* buf, int32_t n) noexcept {
+  char* end = std::to_chars(buf, buf + 11, n).ptr;
+  *end = '\0';
+  return static_cast<size_t>(end - buf);
+}
+
+void clsXMLParser::AttrWriter::Tag() {
+  if (!tagged_ && keeps_) x_->marks_.Tag(element_);
+  tagged_ = true;
+}
+
+void clsXMLParser::AttrWriter::SetHere(const char* value, size_t size) {
+  Tag();
+  if (keeps_) x_->marks_.SetValue(at_.Handle());
+  at_.Handle().set_value(value, size);
+}
+
+void clsXMLParser::AttrWriter::SetNumberHere(int32_t n) {
+  char buf[12];
+  SetHere(buf, Decimal(buf, n));
+}
+
+void clsXMLParser::AttrWriter::DropRest() {
   // From the first that differs on: the rest go, the new ones are appended.
-  for (pugi::xml_attribute a = at.Handle(); a;) {
+  for (pugi::xml_attribute a = at_.Handle(); a;) {
     pugi::xml_attribute next = a.next_attribute();
     if (!IsNamespaceDecl(a.name())) {
-      tag();
-      if (keeps) marks_.Drop(current_);
-      current_.remove_attribute(a);
+      Tag();
+      if (keeps_) x_->marks_.Drop(element_);
+      element_.remove_attribute(a);
     }
     a = next;
   }
-  for (; i < count; ++i) {
-    const AttrText& t = attrs[i];
-    if (!t.name || !*t.name) continue;
-    tag();
-    current_.append_attribute(t.name).set_value(t.value ? t.value : "", t.value ? t.size : 0);
-  }
-  return true;
+  at_ = kzxml::Attr();
+  appending_ = true;
+}
+
+void clsXMLParser::AttrWriter::Append(const char* name, const char* value, size_t size) {
+  if (!appending_) DropRest();
+  Tag();
+  element_.append_attribute(name).set_value(value, size);
+}
+
+void clsXMLParser::AttrWriter::Finish() {
+  if (!appending_) DropRest();
 }
 
 bool clsXMLParser::AppendNodeAttr(const char* name, const char* value) {

@@ -108,6 +108,88 @@ class clsXMLParser {
     size_t size;
   };
   bool SetNodeAttrs(const AttrText* attrs, size_t count);
+  // The same rewrite handed over one attribute at a time, as the caller forms them: each
+  // is compared with the attribute in its place as it comes (a number without being
+  // written out first), and only what differs is set; Finish takes away what was not
+  // given. Nothing else may change the element until then. Begun through
+  // WriteNodeAttrs (false when the current node is no element).
+  class AttrWriter {
+   public:
+    explicit operator bool() const noexcept { return x_ != nullptr; }
+    // An attribute and its value (`size` bytes; the value ends in a NUL there). A null
+    // name, or an empty one, is left out.
+    void Text(const char* name, const char* value, size_t size) {
+      if (!name || !*name) return;
+      if (!value) value = "", size = 0;
+      if (Matches(name)) {
+        if (!SameValue(at_.value(), value)) SetHere(value, size);
+        Advance();
+        return;
+      }
+      Append(name, value, size);
+    }
+    // An attribute whose value is a whole number, in decimal.
+    void Number(const char* name, int32_t n) {
+      if (!name || !*name) return;
+      if (Matches(name)) {
+        if (!IsDecimalOf(at_.value(), n)) SetNumberHere(n);
+        Advance();
+        return;
+      }
+      char buf[12];
+      Append(name, buf, Decimal(buf, n));
+    }
+    // The attributes not given, from the first that did not match on, go.
+    void Finish();
+
+   private:
+    friend class clsXMLParser;
+    explicit AttrWriter(clsXMLParser* x) noexcept : x_(x) {}
+    bool Matches(const char* name) const noexcept {
+      if (appending_) return false;
+      const char* have = at_.name();
+      return *have && SameValue(have, name);
+    }
+    static bool SameValue(const char* a, const char* b) noexcept {
+      while (*a && *a == *b) ++a, ++b;
+      return *a == *b;
+    }
+    static bool IsNamespaceDecl(const char* n) noexcept {
+      return n[0] == 'x' && n[1] == 'm' && n[2] == 'l' && n[3] == 'n' && n[4] == 's' && (n[5] == '\0' || n[5] == ':');
+    }
+    // Whether a text is `n` as Decimal writes it.
+    static bool IsDecimalOf(const char* s, int32_t n) noexcept {
+      uint32_t u = static_cast<uint32_t>(n);
+      if (n < 0) {
+        if (*s++ != '-') return false;
+        u = 0u - u;
+      }
+      if (*s == '0') return u == 0 && s[1] == '\0';
+      uint64_t v = 0;
+      int digits = 0;
+      for (; *s >= '0' && *s <= '9' && digits <= 10; ++s, ++digits) v = v * 10 + static_cast<uint64_t>(*s - '0');
+      return *s == '\0' && digits > 0 && v == u;
+    }
+    // `n` in decimal, ended by a NUL; its length.
+    static size_t Decimal(char* buf, int32_t n) noexcept;
+    void Advance() noexcept {
+      at_ = at_.next();
+      while (IsNamespaceDecl(at_.name())) at_ = at_.next();
+    }
+    void Tag();
+    void SetHere(const char* value, size_t size);
+    void SetNumberHere(int32_t n);
+    void Append(const char* name, const char* value, size_t size);
+    void DropRest();
+
+    clsXMLParser* x_;
+    pugi::xml_node element_;
+    kzxml::Attr at_;
+    bool keeps_ = false;
+    bool tagged_ = false;
+    bool appending_ = false;
+  };
+  AttrWriter WriteNodeAttrs();
   // AppError 5 when the document refuses the move (into the node's own subtree).
   bool MoveNode(int32_t node, int32_t target, bool asChild);
 

@@ -1,10 +1,7 @@
 #include "galaxy/model/GalaxyObject.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -294,8 +291,8 @@ inline bool IsNull(const Handle& h) noexcept {
 }
 
 // The value of an element's `t` attribute; null when it has none.
-const char* TypeOf(pugi::xml_node element) {
-  for (pugi::xml_attribute a = element.first_attribute(); !IsNull(a); a = a.next_attribute())
+const char* TypeOf(kzxml::Node element) {
+  for (kzxml::Attr a = element.firstAttribute(); a; a = a.next())
     if (SameName(a.name(), "t")) return a.value();
   return nullptr;
 }
@@ -333,7 +330,7 @@ bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool g
 
 bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth) {
   try {
-    if (!SameName(element.name(), "o")) {
+    if (!SameName(kzxml::Node(element).name(), "o")) {
       lastError_ = "Starting tag is not 'o'";
       reading.stoppedAt = element;
       return false;
@@ -349,32 +346,34 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
     // property could not hold fails the load here, as it would taking the property.
     properties_.HoldElement(element);
     elementDoc_ = reading.doc;
-    for (pugi::xml_attribute a = element.first_attribute(); !IsNull(a); a = a.next_attribute()) CheckValue(a.value());
+    for (kzxml::Attr a = kzxml::Node(element).firstAttribute(); a; a = a.next()) CheckValue(a.value());
 
     if (!gatesOnly) Loaded = true;
-    pugi::xml_node c = element.first_child();
-    while (!IsNull(c) && c.type() != pugi::node_element) c = c.next_sibling();
-    if (!IsNull(c)) {
+    // The children are walked in the document's records (no call into the library for
+    // each step).
+    kzxml::Node c = kzxml::Node(element).firstChild();
+    while (c && c.type() != pugi::node_element) c = c.nextSibling();
+    if (c) {
       auto self = shared_from_this();
       // The children read are gathered and go into Childs at once, as read.
       std::vector<GalaxyObjectPtr>& read = reading.levels[static_cast<size_t>(depth)];
       read.clear();
       bool ok = true;
-      for (; !IsNull(c); c = c.next_sibling()) {
+      for (; c; c = c.nextSibling()) {
         if (c.type() != pugi::node_element) continue;
         if (gatesOnly && !IsGateType(TypeOf(c))) {
           // Not read now, only measured: a map that opens can be loaded.
           const int32_t room = kMaxDepth - depth - 1;
-          if (clsXMLParser::ElementDepthBelow(c, room) > room) {
+          if (clsXMLParser::ElementDepthBelow(c.Handle(), room) > room) {
             lastError_ = DeeperText();
-            reading.stoppedAt = c;
+            reading.stoppedAt = c.Handle();
             ok = false;
             break;
           }
           continue;
         }
         GalaxyObjectPtr child = reading.parser.NewGalObject(self);
-        if (!child->ReadElement(reading, c, false, depth + 1)) {
+        if (!child->ReadElement(reading, c.Handle(), false, depth + 1)) {
           lastError_ = child->GetLastError();
           ok = false;
           break;
@@ -402,65 +401,24 @@ namespace {
 
 bool IsOneLetter(const std::string& name, char c) { return name.size() == 1 && name[0] == c; }
 
-// The attributes an object's element is given, formed before they are handed to the
-// cursor at once: numbers are written into room of their own (one slot each, all taken
-// before the first is written, so that what points into them stays put), texts stay
-// where the property holds them, other values are written into `others` (kept apart for
-// the same reason).
-class ElementAttrs {
- public:
-  // Room for `count` attributes.
-  void Clear(size_t count) {
-    list_.clear();
-    if (numbers_.size() < count) numbers_.resize(std::max(count, numbers_.size() * 2));
-    used_ = 0;
-    if (!others_.empty()) others_.clear();
-  }
-  void Number(const char* name, int32_t n) {
-    char* buf = numbers_[used_++].data();
-    list_.push_back({name, buf, Write(buf, n)});
-  }
-  void Value(const char* name, const Variant& v) {
-    switch (v.Kind()) {
-      case kz::VariantKind::Integer: Number(name, v.AsInteger()); return;
-      case kz::VariantKind::Long: Number(name, v.AsLong()); return;
-      case kz::VariantKind::String: {
-        const std::string& text = v.AsString();
-        list_.push_back({name, text.c_str(), text.size()});
-        return;
-      }
-      default: {
-        const std::string& text = others_.emplace_back(kz::CStr(v));
-        list_.push_back({name, text.c_str(), text.size()});
-        return;
-      }
+// A property's value handed to the cursor: numbers as numbers (compared with the
+// attribute without being written out), texts where the property holds them.
+void PutValue(clsXMLParser::AttrWriter& w, const char* name, const Variant& v) {
+  switch (v.Kind()) {
+    case kz::VariantKind::Integer: w.Number(name, v.AsInteger()); return;
+    case kz::VariantKind::Long: w.Number(name, v.AsLong()); return;
+    case kz::VariantKind::String: {
+      const std::string& text = v.AsString();
+      w.Text(name, text.c_str(), text.size());
+      return;
+    }
+    default: {
+      const std::string text = kz::CStr(v);
+      w.Text(name, text.c_str(), text.size());
+      return;
     }
   }
-  // The first number given again (its room is the same).
-  void RenumberFirst(int32_t n) {
-    clsXMLParser::AttrText& first = list_.front();
-    first.size = Write(numbers_.front().data(), n);
-  }
-  // The last given moved to the second place.
-  void LastToSecond() {
-    if (list_.size() > 2) std::rotate(list_.begin() + 1, list_.end() - 1, list_.end());
-  }
-  const clsXMLParser::AttrText* data() const noexcept { return list_.data(); }
-  size_t size() const noexcept { return list_.size(); }
-
- private:
-  static constexpr size_t kNumberRoom = 16;
-  // A number in decimal, ended by a NUL; its length.
-  static size_t Write(char* buf, int32_t n) noexcept {
-    char* end = std::to_chars(buf, buf + kNumberRoom - 1, n).ptr;
-    *end = '\0';
-    return static_cast<size_t>(end - buf);
-  }
-  std::vector<clsXMLParser::AttrText> list_;
-  std::vector<std::array<char, kNumberRoom>> numbers_;
-  size_t used_ = 0;
-  std::deque<std::string> others_;
-};
+}
 
 }  // namespace
 
@@ -496,35 +454,30 @@ bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>*
   if (Dirty) {
     TakeProperties();
     // Every attribute goes but the namespace declarations, which place the element;
-    // then `t`, `s` and the rest in order: the first `t` and `s` found, the rest formed
-    // in the same pass, and all of them handed to the cursor at once.
-    static thread_local ElementAttrs attrs;
-    attrs.Clear(properties_.size() + 2);
+    // then `t`, `s` and the rest in order (the first `t` and `s` found), each handed to
+    // the cursor as it comes.
     const clsProperty* t = nullptr;
     const clsProperty* sub = nullptr;
-    attrs.Number("t", 0);  // given its value once it is found
     for (const PropertyPtr& p : properties_) {
       const std::string& name = p->Name;
-      if (name.empty()) continue;
-      if (IsOneLetter(name, 't')) {
-        if (!t) t = p.get();
-        continue;
-      }
-      if (IsOneLetter(name, 's')) {
-        if (!sub) sub = p.get();
-        continue;
-      }
-      if (name.compare(0, 5, "xmlns") == 0 && (name.size() == 5 || name[5] == ':')) continue;  // kept in place above
-      attrs.Value(name.c_str(), p->Value);
+      if (!t && IsOneLetter(name, 't')) t = p.get();
+      if (!sub && IsOneLetter(name, 's')) sub = p.get();
+      if (t && sub) break;
     }
-    // `t` stands first, a number whatever its value's kind.
-    if (t) attrs.RenumberFirst(mdlGalaxy::GalaxyLong(t->Value));
-    // A missing subtype stays missing: an empty `s` would read back as a subtype.
-    if (sub) {
-      attrs.Value("s", sub->Value);
-      attrs.LastToSecond();
+    // (A bookmark selects an element: the writer is there.)
+    if (clsXMLParser::AttrWriter w = xml.WriteNodeAttrs()) {
+      // `t` stands first, a number whatever its value's kind.
+      w.Number("t", t ? mdlGalaxy::GalaxyLong(t->Value) : 0);
+      // A missing subtype stays missing: an empty `s` would read back as a subtype.
+      if (sub) PutValue(w, "s", sub->Value);
+      for (const PropertyPtr& p : properties_) {
+        const std::string& name = p->Name;
+        if (name.empty() || IsOneLetter(name, 't') || IsOneLetter(name, 's')) continue;
+        if (name.compare(0, 5, "xmlns") == 0 && (name.size() == 5 || name[5] == ':')) continue;  // kept in place above
+        PutValue(w, name.c_str(), p->Value);
+      }
+      w.Finish();
     }
-    xml.SetNodeAttrs(attrs.data(), attrs.size());
     if (saved) {
       Dirty = false;
       saved->push_back(this);

@@ -16,8 +16,11 @@ namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kGrain = 8;
 constexpr std::size_t kClasses = kMostBytes / kGrain + 1;
-// The free blocks kept for the next objects of a size (a map of 100,000 objects fills 12).
-constexpr std::uint32_t kKeptBlocks = 16;
+// The free blocks kept for the next objects of a size: as many as a large map fills (one
+// of 100,000 objects fills 12, of 400,000 about 50), so that a map opened again, or the
+// next one, finds its places ready rather than fresh pages to be faulted in one by one
+// (as the heap keeps what a program frees for what it asks for next).
+constexpr std::uint32_t kKeptBlocks = 128;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kCheckedHeap = true;

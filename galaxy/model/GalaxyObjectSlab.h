@@ -6,9 +6,9 @@
 //
 // Each object keeps its own count and is freed the moment its last holder lets it go,
 // as any shared object is: its place in the block is taken again by the next one made,
-// and a block whose places are all free goes back to the system (a few free blocks are
-// kept for the next objects, as the heap keeps what a program frees). Objects may be
-// freed on any thread.
+// and a block whose places are all free goes back to the system (as many free blocks as
+// a large map fills are kept for the next objects, as the heap keeps what a program
+// frees). Objects may be freed on any thread.
 #include <cstddef>
 #include <memory>
 #include <new>

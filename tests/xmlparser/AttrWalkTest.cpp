@@ -1,4 +1,4 @@
-// Walking a document's attributes in place: the walk reads what the library's own calls
+// Walking a document's attributes and nodes in place: the walk reads what the library's own calls
 // read, through every change the cursor makes to attributes, and it is the walk the
 // library in use gets (else the layout tests would test only the calls).
 #include <gtest/gtest.h>
@@ -47,6 +47,46 @@ TEST(AttrWalk, ReadsWhatTheLibraryReadsThroughEveryChange) {
   EXPECT_EQ(InPlace(f), ByCalls(f));
   while (e.first_attribute()) e.remove_attribute(e.first_attribute());
   EXPECT_FALSE(kzxml::Attr::First(e));
+}
+
+// Each node of the subtree as type, name and attributes, and the way back up from the
+// last node reached, read one way or the other.
+std::string NodesByCalls(pugi::xml_node n) {
+  std::string out = std::to_string(n.type()) + n.name() + "(";
+  for (const std::string& a : ByCalls(n)) out += a + ";";
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) out += NodesByCalls(c);
+  return out + ")";
+}
+
+std::string NodesInPlace(kzxml::Node n) {
+  std::string out = std::to_string(n.type()) + n.name() + "(";
+  for (kzxml::Attr a = n.firstAttribute(); a; a = a.next()) out += std::string(a.name()) + "=" + a.value() + ";";
+  for (kzxml::Node c = n.firstChild(); c; c = c.nextSibling()) out += NodesInPlace(c);
+  return out + ")";
+}
+
+TEST(NodeWalk, ReadsWhatTheLibraryReadsThroughEveryChange) {
+  EXPECT_TRUE(kzxml::NodeRecordsReadable());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<?p x?><!--c--><r a='1'><e b='2'>t</e><!--d--><f/><![CDATA[z]]></r>",
+                              pugi::parse_default | pugi::parse_comments | pugi::parse_pi));
+  EXPECT_EQ(NodesInPlace(kzxml::Node(doc)), NodesByCalls(doc));
+  pugi::xml_node r = doc.child("r");
+  r.append_child("g").append_attribute("h").set_value("3");
+  r.prepend_move(r.child("f"));
+  r.remove_child("e");
+  r.set_name("a name longer than the one read");
+  EXPECT_EQ(NodesInPlace(kzxml::Node(doc)), NodesByCalls(doc));
+  const kzxml::Node g(r.child("g"));
+  EXPECT_EQ(g.parent().Handle(), r);
+  EXPECT_EQ(g.parent().parent().Handle(), doc);
+  EXPECT_FALSE(kzxml::Node(doc).parent());
+  EXPECT_FALSE(g.firstChild());
+  EXPECT_FALSE(g.nextSibling());
+  EXPECT_FALSE(kzxml::Node().firstChild());
+  EXPECT_FALSE(kzxml::Node().firstAttribute());
+  EXPECT_EQ(kzxml::Node().type(), pugi::node_null);
+  EXPECT_STREQ(kzxml::Node().name(), "");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // text's length.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/XMLParser.h"
 
@@ -357,6 +360,68 @@ TEST(LayoutWrite, ASequenceGivenAtOnceWritesWhatOneByOneWrites) {
   // Without a current element, nothing is set.
   clsXMLParser none;
   EXPECT_FALSE(none.SetNodeAttrs(nullptr, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The attributes handed to the writer one at a time, numbers as numbers, leave the
+// element and the text written as the same sequence of texts given at once does: a
+// number is set only where its decimal differs from the text there (a leading zero, a
+// "-0", a sign or anything after the digits differ; so does a value past 32 bits).
+TEST(LayoutWrite, NumbersHandedToTheWriterAreComparedAsTheirDecimal) {
+  struct Given {
+    const char* name;
+    bool number;
+    int32_t n;
+    const char* text;
+  };
+  const struct {
+    const char* source;
+    std::vector<Given> attrs;
+  } cases[] = {
+      {"<r>\n  <e t=\"1\"  s='x'   z=\"30\" />\n</r>", {{"t", true, 1, ""}, {"s", false, 0, "x"}, {"z", true, 30, ""}}},
+      {"<r><e t=\"1\" z=\"30\"/></r>", {{"t", true, 1, ""}, {"z", true, 3, ""}}},
+      {"<r><e t=\"01\" z=\"-0\" y=\"+5\"/></r>", {{"t", true, 1, ""}, {"z", true, 0, ""}, {"y", true, 5, ""}}},
+      {"<r><e a=\"-2147483648\" b=\"2147483647\" c=\"4294967297\"/></r>",
+       {{"a", true, INT32_MIN, ""}, {"b", true, INT32_MAX, ""}, {"c", true, 1, ""}}},
+      {"<r><e a=\"5x\" b=\"\" c=\"-\" d=\"12345678901\"/></r>",
+       {{"a", true, 5, ""}, {"b", true, 0, ""}, {"c", true, 0, ""}, {"d", true, -1, ""}}},
+      {"<r><e xmlns=\"u\" t=\"7\"/></r>", {{"t", true, 7, ""}, {"z", true, -12, ""}}},
+      {"<r><e t=\"7\" z=\"1\"/></r>", {{"t", true, 7, ""}, {"s", false, 0, "SS_X"}, {"z", true, 1, ""}}},
+      {"<r><f a='1'/><e/></r>", {{"n", true, 42, ""}, {"", true, 1, ""}, {"m", false, 0, "<'\">"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    clsXMLParser texts, parts;
+    ASSERT_TRUE(texts.LoadText(c.source));
+    ASSERT_TRUE(parts.LoadText(c.source));
+    ASSERT_TRUE(texts.SelectNode("/r/e"));
+    ASSERT_TRUE(parts.SelectNode("/r/e"));
+    std::vector<std::string> values;
+    for (const Given& g : c.attrs) values.push_back(g.number ? std::to_string(g.n) : g.text);
+    std::vector<clsXMLParser::AttrText> list;
+    for (size_t i = 0; i < values.size(); ++i) list.push_back({c.attrs[i].name, values[i].c_str(), values[i].size()});
+    ASSERT_TRUE(texts.SetNodeAttrs(list.data(), list.size()));
+    clsXMLParser::AttrWriter w = parts.WriteNodeAttrs();
+    ASSERT_TRUE(w);
+    for (const Given& g : c.attrs) {
+      if (g.number)
+        w.Number(g.name, g.n);
+      else
+        w.Text(g.name, g.text, std::strlen(g.text));
+    }
+    w.Finish();
+    EXPECT_EQ(parts.GetXML(), texts.GetXML());
+    std::string a, b;
+    texts.ForEachNodeAttr([&](const char* n, const char* v) { a += std::string(n) + "=" + v + ";"; });
+    parts.ForEachNodeAttr([&](const char* n, const char* v) { b += std::string(n) + "=" + v + ";"; });
+    EXPECT_EQ(b, a);
+  }
+  // Without a current element there is no writer.
+  clsXMLParser none;
+  EXPECT_FALSE(none.WriteNodeAttrs());
 }
 
 }  // namespace
