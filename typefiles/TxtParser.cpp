@@ -558,16 +558,18 @@ void clsTxtParser::BuildNameOrder() {
     return name;
   };
   // The file order first, each record's key from its key number: the number of its
-  // place when the numbers came in order (the record itself is not looked at again),
-  // else the record's. A file kept in ID order (seen as the records came) needs no sort
-  // at all, and no list of the order.
+  // place when the numbers came in order (the record itself is not looked at again, and
+  // such keys need no key table: see kz::Collection), else the record's. A file kept in
+  // ID order (seen as the records came) needs no sort at all, and no list of the order.
   const bool sorted = loadSorted_;
-  const bool numbered = idsInOrder_;
-  UnsortedObjects.AssignAll(n, [&](size_t i) {
-    TXTObjectPtr record = recordAt(i);
-    const int32_t id = numbered ? static_cast<int32_t>(i) + 1 : record->id;
-    return std::pair<TXTObjectPtr, std::string_view>(std::move(record), keyOf(id));
-  });
+  if (idsInOrder_)
+    UnsortedObjects.AssignNumbered(n, 'k', recordAt);
+  else
+    UnsortedObjects.AssignAll(n, [&](size_t i) {
+      TXTObjectPtr record = recordAt(i);
+      const int32_t id = record->id;
+      return std::pair<TXTObjectPtr, std::string_view>(std::move(record), keyOf(id));
+    });
   loaded_.clear();
   loaded_.shrink_to_fit();
   // Otherwise each record comes after every record of an equal or smaller ID: a
