@@ -601,9 +601,12 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
           cell->SetFresh(Cell::DoubleCellBits(v.d));
           break;
         }
-        const uint64_t bits = isDouble ? Cell::DoubleCellBits(v.d) : Cell::LongBits(v.l);
-        const char* place = placeOf(v, v.s.size());
-        if (!place || !cell->SetNumberInPlace(bits, isDouble, v.s, place)) NumberTextInto(*cell, bits, v.s);
+        const char* place = v.s.size() <= Cell::kInPlaceMost ? placeOf(v, v.s.size()) : nullptr;
+        if (place) {
+          cell->SetFresh(Cell::NumberInPlaceBits(place, isDouble));
+          break;
+        }
+        NumberTextInto(*cell, isDouble ? Cell::DoubleCellBits(v.d) : Cell::LongBits(v.l), v.s);
         break;
       }
       case Kz_Value::Text: {

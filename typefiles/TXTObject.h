@@ -201,7 +201,9 @@ class clsTXTObject : public kz::Object {
   // n values as the type-file reader took them, each as PushLong / PushDouble / PushText
   // with its place would push it, or Empty; places only within `lasting`, the bytes kept
   // alive with the record (empty: none). placed: the values were read with
-  // kKzValuePlaced (a text standing as it is given by its place and length).
+  // kKzValuePlaced (a text standing as it is given by its place and length). A number
+  // whose text the reader gives with its place reads again from there as the number
+  // the reader read (the reader's rules are the record's), so it is not read twice.
   void PushRead(const Kz_Value* values, int32_t n, std::string_view lasting, bool placed = false);
 
  private:
@@ -220,7 +222,8 @@ class clsTXTObject : public kz::Object {
   // (47-bit) address shifted up by one. 0x7FF4 (a 32-bit integer) and 0x7FF5 (a double),
   // codes no double takes (NaNs other than the plain one): a number whose read text
   // stands in those bytes, up to the ";" after it, at the address in the low 48 bits; its
-  // value is read from that text again when asked for (the push makes sure it reads so).
+  // value is read from that text again when asked for (the push makes sure it reads so,
+  // or it is the type-file reader's own reading of that text).
   class Cell {
    public:
     static constexpr size_t kInlineMax = 5;
@@ -266,6 +269,11 @@ class clsTXTObject : public kz::Object {
     // DoubleCellBits or TextInPlaceBits set as they are, with nothing to let go of first.
     void SetFresh(uint64_t bits) noexcept { bits_ = bits; }
     static uint64_t TextInPlaceBits(const char* at) noexcept { return Box(kNumberCode, reinterpret_cast<uintptr_t>(at) << 1); }
+    // The bits of a number whose read text stands at `at` (see SetNumberInPlace), for
+    // a text the type-file reader read the number from itself.
+    static uint64_t NumberInPlaceBits(const char* at, bool isDouble) noexcept {
+      return Box(isDouble ? kDoubleInPlaceCode : kLongInPlaceCode, reinterpret_cast<uintptr_t>(at));
+    }
     bool Borrowed() const noexcept { return TagOf() == kTextBorrowed; }
     // The cell bits of a plain 32-bit integer or double (for a number block).
     static uint64_t LongBits(int32_t v) noexcept { return Box(kBoxInt32, static_cast<uint32_t>(v)); }
