@@ -247,10 +247,7 @@ class clsTXTObject : public kz::Object {
     }
     void SetDouble(double v) noexcept {
       Release();
-      uint64_t bits;
-      std::memcpy(&bits, &v, 8);
-      if (v != v) bits = (bits & (uint64_t{1} << 63)) | 0x7FF8000000000000ull;  // the quiet NaN of its sign
-      bits_ = bits + kDoubleOffset;
+      bits_ = DoubleCellBits(v);
     }
     void SetText(std::string_view v);
     // A long text in a block (length, then bytes) that the cell does not own (it stays
@@ -278,9 +275,10 @@ class clsTXTObject : public kz::Object {
     // The cell bits of a plain 32-bit integer or double (for a number block).
     static uint64_t LongBits(int32_t v) noexcept { return Box(kBoxInt32, static_cast<uint32_t>(v)); }
     static uint64_t DoubleCellBits(double v) noexcept {
-      Cell c;
-      c.SetDouble(v);
-      return c.bits_;
+      uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      if (v != v) bits = (bits & (uint64_t{1} << 63)) | 0x7FF8000000000000ull;  // the quiet NaN of its sign
+      return bits + kDoubleOffset;
     }
     // A number block (see above): `number` the number's cell bits; owned or borrowed.
     static size_t NumberBlockSize(std::string_view text) noexcept { return 12 + text.size(); }
@@ -399,6 +397,13 @@ class clsTXTObject : public kz::Object {
       return *::new (static_cast<void*>(cells_ + size_++)) Cell();
     }
     void pop_back() noexcept { cells_[--size_].~Cell(); }
+    // Room for n cells past the last, as n emplace_back would make it, not yet made:
+    // the caller makes them there in order and counts them with Made.
+    Cell* Extend(size_t n) {
+      if (n > capacity_ - size_) Grow(n);
+      return cells_ + size_;
+    }
+    void Made(size_t n) noexcept { size_ += static_cast<uint32_t>(n); }
     // n cells: Empty ones added at the end, or the last ones dropped.
     void resize(size_t n);
     void reserve(size_t n);
