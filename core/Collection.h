@@ -513,11 +513,11 @@ class Collection {
     }
   }
 
-  // Whether `key` is the key of position `number` in a collection keyed by its numbers
-  // (the number without leading zeros, then the suffix, folded as keys are).
+  // Whether `key` is the key that position `number` takes in a collection keyed by its
+  // numbers, as it stands (the number without leading zeros, then the suffix): a copy
+  // of the collection makes the same key.
   bool IsNumberKey(std::string_view key, size_t number) const noexcept {
-    return key.size() >= 2 && detail::FoldAscii(key.back()) == detail::FoldAscii(numbered_) &&
-           NumberOfKey(key) == number;
+    return key.size() >= 2 && key.back() == numbered_ && NumberOfKey(key) == number;
   }
   // The number a key of that form names (its suffix not looked at), 0 for another.
   static size_t NumberOfKey(std::string_view key) noexcept {

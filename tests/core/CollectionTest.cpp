@@ -321,7 +321,11 @@ TEST(Collection, AssignNumberedMatchesTheSameKeysGiven) {
   };
   const Op ops[] = {
       {"nothing", [](C&) {}},
-      {"add the next number at the end", [](C& c) { c.Add("n", std::to_string(c.Count() + 1) + "K"); }},
+      {"add the next number at the end", [](C& c) { c.Add("n", std::to_string(c.Count() + 1) + "k"); }},
+      {"add the next number in capitals, then copied", [](C& c) {
+         c.Add("n", std::to_string(c.Count() + 1) + "K");
+         c = C(c);
+       }},
       {"add the next number twice", [](C& c) {
          c.Add("n", std::to_string(c.Count() + 1) + "k");
          c.Add("o", std::to_string(c.Count() + 1) + "k");
