@@ -211,6 +211,7 @@ class clsTxtParser::RecordStore {
 
    private:
     static constexpr size_t kChunk = size_t{16} << 20;
+    static constexpr size_t kWriteAhead = 2048;
     struct Chunk {
       void* at;
       size_t size;
@@ -224,6 +225,12 @@ class clsTxtParser::RecordStore {
         at = next_;
       }
       next_ = at + bytes;
+      // Memory the next records take is asked for, to be written, while these are
+      // filled, so that the stores into it need not wait for it (a later load writes
+      // over memory a load before it left, which is not in the cache).
+      const uintptr_t ahead = next_ + kWriteAhead;
+      for (uintptr_t line = ahead & ~uintptr_t{63}; line < std::min(ahead + bytes, end_); line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 3);
       return reinterpret_cast<void*>(at);
     }
     // A chunk of `size` bytes, of which `used` are expected to be filled.
