@@ -638,6 +638,11 @@ void clsTxtParser::BuildNameOrder() {
       o.data += shared;
       o.size -= static_cast<uint32_t>(shared);
     }
+    // What was kept of the names is in the list now: let go of before the rest is made.
+    keptNames_.clear();
+    keptNames_.shrink_to_fit();
+    keptHeads_.clear();
+    keptHeads_.shrink_to_fit();
     std::stable_sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
       return a.head != b.head ? a.head < b.head : CompareNames(a.name(), b.name()) < 0;
     });
