@@ -565,13 +565,12 @@ void clsTXTObject::TextInto(Cell& c, std::string_view v) {
   c.SetText(v);
 }
 
-// The values a type file's reader took, at once: the cells made together, then each set
-// where it stands (no count or end kept up to date value by value). Each value as the
+// The values a type file's reader took, at once: each cell made where it goes with what
+// it takes (no count or end kept up to date value by value). Each value as the
 // Push* members above set it: a number keeps its read text ("" when in the writer's
 // form), where it stands when it can be; a text is kept where it stands when it can be.
 void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view lasting, bool placed) {
   if (n <= 0) return;
-  // Each cell made where it goes and set at once (not cleared first).
   Cell* const cells = cells_.Extend(static_cast<size_t>(n));
   // Places are taken only on a resource, and only within the lasting bytes (every
   // address there within reach of a cell; else none is taken and texts are copied).
@@ -585,9 +584,9 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
     if (at >= span || span - at <= size) return nullptr;
     return v.at[size] == ';' ? v.at : nullptr;
   };
-  // A cell is made where it goes with the bits it takes (Empty first where what it
-  // takes may throw).
-  auto make = [](Cell* at, uint64_t bits) noexcept { ::new (static_cast<void*>(at)) Cell(); at->SetFresh(bits); };
+  // A cell made with the bits it takes, or Empty (first, where what it takes may throw).
+  auto empty = [](Cell* at) noexcept { return ::new (static_cast<void*>(at)) Cell(); };
+  auto make = [&empty](Cell* at, uint64_t bits) noexcept { empty(at)->SetFresh(bits); };
   Cell* cell = cells;
   try {
     for (const Kz_Value* v = values; v != values + n; ++v, ++cell) {
@@ -607,12 +606,10 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
         case Kz_Value::Double: {
           const bool isDouble = v->kind == Kz_Value::Double;
           const char* place = v->s.size() <= Cell::kInPlaceMost ? placeOf(*v, v->s.size()) : nullptr;
-          if (place) {
+          if (place)
             make(cell, Cell::NumberInPlaceBits(place, isDouble));
-            break;
-          }
-          ::new (static_cast<void*>(cell)) Cell();
-          NumberTextInto(*cell, isDouble ? Cell::DoubleCellBits(v->d) : Cell::LongBits(v->l), v->s);
+          else
+            NumberTextInto(*empty(cell), isDouble ? Cell::DoubleCellBits(v->d) : Cell::LongBits(v->l), v->s);
           break;
         }
         case Kz_Value::Text: {
@@ -621,15 +618,13 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
               placed && v->at ? std::string_view(v->at, static_cast<uint32_t>(v->l)) : std::string_view(v->s);
           const char* place =
               text.size() > Cell::kInlineMax && text.size() <= Cell::kInPlaceMost ? placeOf(*v, text.size()) : nullptr;
-          if (place) {
+          if (place)
             make(cell, Cell::TextInPlaceBits(place));
-            break;
-          }
-          ::new (static_cast<void*>(cell)) Cell();
-          TextInto(*cell, text);
+          else
+            TextInto(*empty(cell), text);
           break;
         }
-        default: ::new (static_cast<void*>(cell)) Cell(); break;  // Empty
+        default: empty(cell); break;
       }
     }
   } catch (...) {
