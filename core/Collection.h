@@ -10,6 +10,11 @@
 //                               items stand in one block in their order, and no
 //                               list of positions is made before the order changes
 //                               (then one O(n) listing)
+//   AssignNumbered ............ O(n), no key table at all while each item's key is
+//                               its position's number ("12k"): a key is found from
+//                               its number; the table is made once that no longer
+//                               holds (an item removed, or added other than at the
+//                               end under the next number)
 //   Add before/after a position O(n) (pointer shift)
 //   Item(pos), Key(pos) ....... O(1)
 //   Item(key), Find, Exists ... O(1) average (hash of the folded key, no allocation)
@@ -31,6 +36,7 @@
 // 9 position out of range.
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -232,10 +238,12 @@ class Collection {
       if (after < 1 || static_cast<size_t>(after) > n) throw AppError(kErrInvalidArgument, "Collection.Add");
       at = static_cast<size_t>(after);
     }
+    // Items keyed by their numbers stay so when the next one is added at the end.
+    if (numbered_ && (at != n || !IsNumberKey(key, n + 1))) Unnumber();
     // One look-up: it finds a duplicate or the free slot the new key takes.
     size_t slot = 0;
     uint32_t hash = 0;
-    if (!key.empty()) {
+    if (!key.empty() && !numbered_) {
       if (NeedsGrowth(keyed_ + 1)) Rehash(KeyTableGrowth(slots_.size(), keyed_ + 1));
       hash = HashOf(key);
       slot = Probe(key, hash);
@@ -245,9 +253,10 @@ class Collection {
     uint32_t id;
     Node* raw = MakeNode(std::forward<U>(item), key, id);
     raw->index = static_cast<uint32_t>(at);
+    if (numbered_ && !key.empty()) ++keyed_;  // the next number (see above)
     // Cannot throw: the room is reserved above.
     nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at), raw);
-    if (!key.empty()) {
+    if (!key.empty() && !numbered_) {
       slots_[slot] = Slot{id + 1, hash};
       ++keyed_;
     }
@@ -330,6 +339,7 @@ class Collection {
     if (madeOrder_)
       for (size_t i = 0; i < made_; ++i) std::launder(reinterpret_cast<Node*>(bulk_[i].bytes))->~Node();
     madeOrder_ = false;
+    numbered_ = 0;
     for (Node* node : nodes_) node->~Node();
     nodes_.clear();
     slots_.clear();
@@ -343,6 +353,7 @@ class Collection {
   }
   void Reserve(size_t n) {
     Separate();
+    Unnumber();
     ListNodes();
     nodes_.reserve(n);
     MakeBulk(n);
@@ -371,6 +382,32 @@ class Collection {
     }
     fresh.validUpTo_ = n;
     if (keyed > 0) fresh.FillTable(keyed);
+    *this = std::move(fresh);
+  }
+
+  // The same as AssignAll with the key of item i its position's number and `suffix`
+  // ("<i + 1><suffix>", as "12k"; the suffix not a digit), made without a key table: a
+  // key of that form is found from its number while the items stay so. make(i) gives
+  // item i.
+  template <class Make>
+  void AssignNumbered(size_t n, char suffix, Make&& make) {
+    if (suffix >= '0' && suffix <= '9') throw std::invalid_argument("Collection: a numbered key's suffix is a digit");
+    Collection fresh;
+    fresh.MakeBulk(n);
+    fresh.madeOrder_ = fresh.bulkCount_ == n;
+    if (!fresh.madeOrder_) fresh.nodes_.reserve(n);
+    char key[24];
+    for (size_t i = 0; i < n; ++i) {
+      char* end = std::to_chars(key, key + sizeof key - 1, i + 1).ptr;
+      *end++ = suffix;
+      uint32_t id;
+      Node* node = fresh.MakeNode(make(i), std::string_view(key, static_cast<size_t>(end - key)), id);
+      node->index = static_cast<uint32_t>(i);
+      if (!fresh.madeOrder_) fresh.nodes_.push_back(node);
+    }
+    fresh.validUpTo_ = n;
+    fresh.keyed_ = n;
+    fresh.numbered_ = n > 0 ? suffix : 0;
     *this = std::move(fresh);
   }
 
@@ -476,6 +513,31 @@ class Collection {
     }
   }
 
+  // Whether `key` is the key that position `number` takes in a collection keyed by its
+  // numbers, as it stands (the number without leading zeros, then the suffix): a copy
+  // of the collection makes the same key.
+  bool IsNumberKey(std::string_view key, size_t number) const noexcept {
+    return key.size() >= 2 && key.back() == numbered_ && NumberOfKey(key) == number;
+  }
+  // The number a key of that form names (its suffix not looked at), 0 for another.
+  static size_t NumberOfKey(std::string_view key) noexcept {
+    const size_t digits = key.size() - 1;
+    if (digits == 0 || digits > 19 || key[0] == '0') return 0;
+    size_t number = 0;
+    for (size_t i = 0; i < digits; ++i) {
+      const unsigned d = static_cast<unsigned char>(key[i]) - '0';
+      if (d > 9) return 0;
+      number = number * 10 + d;
+    }
+    return number;
+  }
+  // Items no longer keyed by their numbers: their key table, made from their keys.
+  void Unnumber() {
+    if (!numbered_) return;
+    FillTable(keyed_);  // every item is keyed; on failure the collection stays as it was
+    numbered_ = 0;
+  }
+
   // The slot holding a key, or the free slot where the probe for it ends.
   size_t Probe(std::string_view key, uint32_t hash) const noexcept {
     for (size_t i = HomeOf(hash, slots_.size());; i = NextSlot(i, slots_.size())) {
@@ -487,6 +549,11 @@ class Collection {
 
   Node* Lookup(std::string_view key) const noexcept {
     if (key.empty() || keyed_ == 0) return nullptr;
+    if (numbered_) {
+      if (key.size() < 2 || detail::FoldAscii(key.back()) != detail::FoldAscii(numbered_)) return nullptr;
+      const size_t number = NumberOfKey(key);
+      return number == 0 || number > Size() ? nullptr : NodeAtIndex(number - 1);
+    }
     const Slot& s = slots_[Probe(key, HashOf(key))];
     return s.node == 0 ? nullptr : NodeById(s.node - 1);
   }
@@ -598,6 +665,7 @@ class Collection {
   }
 
   void EraseAt(size_t i) {
+    Unnumber();
     ListNodes();
     Node* node = nodes_[i];
     free_.reserve(free_.size() + 1);
@@ -613,6 +681,10 @@ class Collection {
   // This collection (holding nothing, no mirror) made the same as `o` shows.
   void CopyFrom(const Collection& o) {
     const Collection& from = o.Shown();
+    if (from.numbered_) {
+      AssignNumbered(from.Size(), from.numbered_, [&from](size_t i) -> const T& { return from.NodeAtIndex(i)->item; });
+      return;
+    }
     AssignAll(from.Size(), [&from](size_t i) {
       const Node* n = from.NodeAtIndex(i);
       return std::pair<const T&, std::string_view>(n->item, n->key.view());
@@ -654,6 +726,7 @@ class Collection {
   void Steal(Collection& o) noexcept {
     nodes_ = std::move(o.nodes_);
     madeOrder_ = o.madeOrder_;
+    numbered_ = o.numbered_;
     slots_ = std::move(o.slots_);
     blocks_ = std::move(o.blocks_);
     bulk_ = std::move(o.bulk_);
@@ -664,6 +737,7 @@ class Collection {
     validUpTo_ = o.validUpTo_;
     o.nodes_.clear();
     o.madeOrder_ = false;
+    o.numbered_ = 0;
     o.slots_.clear();
     o.blocks_.clear();
     o.bulk_.reset();
@@ -683,6 +757,7 @@ class Collection {
 
   std::vector<Node*, TableAllocator<Node*>> nodes_;  // position order (empty while madeOrder_)
   bool madeOrder_ = false;  // the nodes stand in the order made, ids 0 to made_ - 1, none freed
+  char numbered_ = 0;       // the suffix of keys that are the items' numbers (no table; 0: none)
   std::vector<Slot, TableAllocator<Slot>> slots_;    // key table (size 0 or KeyTableSizeFor a count)
   std::vector<BlockPtr> blocks_;
   BlockPtr bulk_{nullptr, BlockFree{0}};              // the first bulkCount_ nodes (AssignAll)

@@ -576,16 +576,14 @@ void clsTXTObject::TextInto(Cell& c, std::string_view v) {
   c.SetText(v);
 }
 
-// The values a type file's reader took, at once: the cells made together, then each set
-// where it stands (no count or end kept up to date value by value). Each value as the
+// The values a type file's reader took, at once: each cell made where it goes with what
+// it takes (no count or end kept up to date value by value). Each value as the
 // Push* members above set it: a number keeps its read text ("" when in the writer's
 // form), where it stands when it can be; a text is kept where it stands when it can be.
 void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view lasting, bool placed) {
   if (n <= 0) return;
   readFields_ = 0;
-  const size_t first = cells_.size();
-  cells_.resize(first + static_cast<size_t>(n));  // Empty cells
-  Cell* cell = cells_.data() + first;
+  Cell* const cells = cells_.Extend(static_cast<size_t>(n));
   // Places are taken only on a resource, and only within the lasting bytes (every
   // address there within reach of a cell; else none is taken and texts are copied).
   const uintptr_t begin = reinterpret_cast<uintptr_t>(lasting.data());
@@ -598,40 +596,54 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
     if (at >= span || span - at <= size) return nullptr;
     return v.at[size] == ';' ? v.at : nullptr;
   };
-  for (int32_t i = 0; i < n; ++i, ++cell) {
-    const Kz_Value& v = values[i];
-    // Most values of a file are whole numbers in the writer's form.
-    if (v.kind == Kz_Value::Long && v.s.empty()) [[likely]] {
-      cell->SetFresh(Cell::LongBits(v.l));
-      continue;
-    }
-    switch (v.kind) {
-      case Kz_Value::Long:  // with its text (one without is taken above)
-      case Kz_Value::Double: {
-        const bool isDouble = v.kind == Kz_Value::Double;
-        if (v.s.empty()) {
-          cell->SetFresh(Cell::DoubleCellBits(v.d));
+  // A cell made with the bits it takes, or Empty (first, where what it takes may throw).
+  auto empty = [](Cell* at) noexcept { return ::new (static_cast<void*>(at)) Cell(); };
+  auto make = [&empty](Cell* at, uint64_t bits) noexcept { empty(at)->SetFresh(bits); };
+  Cell* cell = cells;
+  try {
+    for (const Kz_Value* v = values; v != values + n; ++v, ++cell) {
+      // Most values of a file are numbers in the writer's form.
+      if (v->s.empty()) [[likely]] {
+        if (v->kind == Kz_Value::Long) [[likely]] {
+          make(cell, Cell::LongBits(v->l));
+          continue;
+        }
+        if (v->kind == Kz_Value::Double) {
+          make(cell, Cell::DoubleCellBits(v->d));
+          continue;
+        }
+      }
+      switch (v->kind) {
+        case Kz_Value::Long:  // with its text (one without is taken above)
+        case Kz_Value::Double: {
+          const bool isDouble = v->kind == Kz_Value::Double;
+          const char* place = v->s.size() <= Cell::kInPlaceMost ? placeOf(*v, v->s.size()) : nullptr;
+          if (place)
+            make(cell, Cell::NumberInPlaceBits(place, isDouble));
+          else
+            NumberTextInto(*empty(cell), isDouble ? Cell::DoubleCellBits(v->d) : Cell::LongBits(v->l), v->s);
           break;
         }
-        const uint64_t bits = isDouble ? Cell::DoubleCellBits(v.d) : Cell::LongBits(v.l);
-        const char* place = placeOf(v, v.s.size());
-        if (!place || !cell->SetNumberInPlace(bits, isDouble, v.s, place)) NumberTextInto(*cell, bits, v.s);
-        break;
+        case Kz_Value::Text: {
+          // A text given by its place (kKzValuePlaced) is read from there.
+          const std::string_view text =
+              placed && v->at ? std::string_view(v->at, static_cast<uint32_t>(v->l)) : std::string_view(v->s);
+          const char* place =
+              text.size() > Cell::kInlineMax && text.size() <= Cell::kInPlaceMost ? placeOf(*v, text.size()) : nullptr;
+          if (place)
+            make(cell, Cell::TextInPlaceBits(place));
+          else
+            TextInto(*empty(cell), text);
+          break;
+        }
+        default: empty(cell); break;
       }
-      case Kz_Value::Text: {
-        // A text given by its place (kKzValuePlaced) is read from there.
-        const std::string_view text =
-            placed && v.at ? std::string_view(v.at, static_cast<uint32_t>(v.l)) : std::string_view(v.s);
-        const char* place = text.size() > Cell::kInlineMax && text.size() <= Cell::kInPlaceMost ? placeOf(v, text.size()) : nullptr;
-        if (place)
-          cell->SetFresh(Cell::TextInPlaceBits(place));
-        else
-          TextInto(*cell, text);
-        break;
-      }
-      default: break;  // Empty
     }
+  } catch (...) {
+    cells_.Made(static_cast<size_t>(cell - cells) + 1);  // the cells made, the last one Empty
+    throw;
   }
+  cells_.Made(static_cast<size_t>(n));
 }
 
 std::string clsTXTObject::key() const { return std::to_string(id) + "k"; }

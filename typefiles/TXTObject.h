@@ -236,7 +236,9 @@ class clsTXTObject : public kz::Object {
   // n values as the type-file reader took them, each as PushLong / PushDouble / PushText
   // with its place would push it, or Empty; places only within `lasting`, the bytes kept
   // alive with the record (empty: none). placed: the values were read with
-  // kKzValuePlaced (a text standing as it is given by its place and length).
+  // kKzValuePlaced (a text standing as it is given by its place and length). A number
+  // whose text the reader gives with its place reads again from there as the number
+  // the reader read (the reader's rules are the record's), so it is not read twice.
   void PushRead(const Kz_Value* values, int32_t n, std::string_view lasting, bool placed = false);
 
  private:
@@ -255,7 +257,8 @@ class clsTXTObject : public kz::Object {
   // (47-bit) address shifted up by one. 0x7FF4 (a 32-bit integer) and 0x7FF5 (a double),
   // codes no double takes (NaNs other than the plain one): a number whose read text
   // stands in those bytes, up to the ";" after it, at the address in the low 48 bits; its
-  // value is read from that text again when asked for (the push makes sure it reads so).
+  // value is read from that text again when asked for (the push makes sure it reads so,
+  // or it is the type-file reader's own reading of that text).
   class Cell {
    public:
     static constexpr size_t kInlineMax = 5;
@@ -279,10 +282,7 @@ class clsTXTObject : public kz::Object {
     }
     void SetDouble(double v) noexcept {
       Release();
-      uint64_t bits;
-      std::memcpy(&bits, &v, 8);
-      if (v != v) bits = (bits & (uint64_t{1} << 63)) | 0x7FF8000000000000ull;  // the quiet NaN of its sign
-      bits_ = bits + kDoubleOffset;
+      bits_ = DoubleCellBits(v);
     }
     void SetText(std::string_view v);
     // A long text in a block (length, then bytes) that the cell does not own (it stays
@@ -301,13 +301,19 @@ class clsTXTObject : public kz::Object {
     // DoubleCellBits or TextInPlaceBits set as they are, with nothing to let go of first.
     void SetFresh(uint64_t bits) noexcept { bits_ = bits; }
     static uint64_t TextInPlaceBits(const char* at) noexcept { return Box(kNumberCode, reinterpret_cast<uintptr_t>(at) << 1); }
+    // The bits of a number whose read text stands at `at` (see SetNumberInPlace), for
+    // a text the type-file reader read the number from itself.
+    static uint64_t NumberInPlaceBits(const char* at, bool isDouble) noexcept {
+      return Box(isDouble ? kDoubleInPlaceCode : kLongInPlaceCode, reinterpret_cast<uintptr_t>(at));
+    }
     bool Borrowed() const noexcept { return TagOf() == kTextBorrowed; }
     // The cell bits of a plain 32-bit integer or double (for a number block).
     static uint64_t LongBits(int32_t v) noexcept { return Box(kBoxInt32, static_cast<uint32_t>(v)); }
     static uint64_t DoubleCellBits(double v) noexcept {
-      Cell c;
-      c.SetDouble(v);
-      return c.bits_;
+      uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      if (v != v) bits = (bits & (uint64_t{1} << 63)) | 0x7FF8000000000000ull;  // the quiet NaN of its sign
+      return bits + kDoubleOffset;
     }
     // A number block (see above): `number` the number's cell bits; owned or borrowed.
     static size_t NumberBlockSize(std::string_view text) noexcept { return 12 + text.size(); }
@@ -426,6 +432,13 @@ class clsTXTObject : public kz::Object {
       return *::new (static_cast<void*>(cells_ + size_++)) Cell();
     }
     void pop_back() noexcept { cells_[--size_].~Cell(); }
+    // Room for n cells past the last, as n emplace_back would make it, not yet made:
+    // the caller makes them there in order and counts them with Made.
+    Cell* Extend(size_t n) {
+      if (n > capacity_ - size_) Grow(n);
+      return cells_ + size_;
+    }
+    void Made(size_t n) noexcept { size_ += static_cast<uint32_t>(n); }
     // n cells: Empty ones added at the end, or the last ones dropped.
     void resize(size_t n);
     void reserve(size_t n);

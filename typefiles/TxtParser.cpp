@@ -82,6 +82,14 @@ size_t SharedLength(std::string_view a, std::string_view b, size_t most) noexcep
   return i;
 }
 
+// What the sort of the name order compares first: the eight bytes of a name from
+// `from` on, folded, the first the highest (0 past the end).
+uint64_t HeadOf(std::string_view name, size_t from) noexcept {
+  uint64_t head = 0;
+  for (size_t k = from; k < from + 8; ++k) head = head << 8 | (k < name.size() ? static_cast<unsigned char>(Fold(name[k])) : 0u);
+  return head;
+}
+
 // The ID of a record without copying when it is stored as text.
 std::string_view NameOf(const clsTXTObject& r, std::string& buffer) {
   std::string_view name;
@@ -203,6 +211,7 @@ class clsTxtParser::RecordStore {
 
    private:
     static constexpr size_t kChunk = size_t{16} << 20;
+    static constexpr size_t kWriteAhead = 2048;
     struct Chunk {
       void* at;
       size_t size;
@@ -216,6 +225,12 @@ class clsTxtParser::RecordStore {
         at = next_;
       }
       next_ = at + bytes;
+      // Memory the next records take is asked for, to be written, while these are
+      // filled, so that the stores into it need not wait for it (a later load writes
+      // over memory a load before it left, which is not in the cache).
+      const uintptr_t ahead = next_ + kWriteAhead;
+      for (uintptr_t line = ahead & ~uintptr_t{63}; line < std::min(ahead + bytes, end_); line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 3);
       return reinterpret_cast<void*>(at);
     }
     // A chunk of `size` bytes, of which `used` are expected to be filled.
@@ -293,6 +308,10 @@ void clsTxtParser::ResetRecords() {
   lastOwnedName_.clear();
   keptNames_.clear();
   namesFrom_ = 0;
+  keptHeads_.clear();
+  keptShared_ = 0;
+  staleHeads_ = 0;
+  firstName_.clear();
   readName_ = {};
   store_.reset();
   lineRecords_.clear();
@@ -501,15 +520,27 @@ void clsTxtParser::FileLoaded(clsTXTObject& r) {
   }
   // Whether the file is in name order, seen while the record is at hand (the name
   // before is held as a copy when it is one of those above, which may move).
+  if (filed_ == 0) firstName_.assign(name);
   if (loadSorted_ && filed_ > 0) {
     loadSorted_ = CompareNames(name, lastName_) >= 0;
-    if (!loadSorted_) namesFrom_ = filed_;
+    if (!loadSorted_) {
+      namesFrom_ = filed_;
+      keptShared_ = firstName_.size();
+    }
   }
   // Once the file is out of name order, the names of the records from there on are kept
   // for the sort that makes it (so that it need not look at the records again): as they
   // are when they stay where they are until then (in the bytes the records keep, or in
   // the record), else from the record; a copy is found in ownedNames_.
   if (!loadSorted_) {
+    // The bytes the sort compares first, from this name while it is at hand (read again
+    // later, names are far apart in memory).
+    const size_t shared = SharedLength(name, firstName_, keptShared_);
+    if (shared < keptShared_) {
+      keptShared_ = shared;
+      staleHeads_ = keptHeads_.size();
+    }
+    keptHeads_.push_back(HeadOf(name, keptShared_));
     if (owned) {
       keptNames_.emplace_back();
     } else if (reinterpret_cast<uintptr_t>(name.data()) - reinterpret_cast<uintptr_t>(inPlace_.data()) < inPlace_.size()) {
@@ -558,16 +589,18 @@ void clsTxtParser::BuildNameOrder() {
     return name;
   };
   // The file order first, each record's key from its key number: the number of its
-  // place when the numbers came in order (the record itself is not looked at again),
-  // else the record's. A file kept in ID order (seen as the records came) needs no sort
-  // at all, and no list of the order.
+  // place when the numbers came in order (the record itself is not looked at again, and
+  // such keys need no key table: see kz::Collection), else the record's. A file kept in
+  // ID order (seen as the records came) needs no sort at all, and no list of the order.
   const bool sorted = loadSorted_;
-  const bool numbered = idsInOrder_;
-  UnsortedObjects.AssignAll(n, [&](size_t i) {
-    TXTObjectPtr record = recordAt(i);
-    const int32_t id = numbered ? static_cast<int32_t>(i) + 1 : record->id;
-    return std::pair<TXTObjectPtr, std::string_view>(std::move(record), keyOf(id));
-  });
+  if (idsInOrder_)
+    UnsortedObjects.AssignNumbered(n, 'k', recordAt);
+  else
+    UnsortedObjects.AssignAll(n, [&](size_t i) {
+      TXTObjectPtr record = recordAt(i);
+      const int32_t id = record->id;
+      return std::pair<TXTObjectPtr, std::string_view>(std::move(record), keyOf(id));
+    });
   loaded_.clear();
   loaded_.shrink_to_fit();
   // Otherwise each record comes after every record of an equal or smaller ID: a
@@ -584,28 +617,32 @@ void clsTxtParser::BuildNameOrder() {
     uint32_t index;  // 0-based file position
     std::string_view name() const noexcept { return {data, size}; }
   };
+  // The names from namesFrom_ on are not read again here: what they begin with alike
+  // and their heads were taken as they came (see FileLoaded), and only the heads taken
+  // past more bytes than all names share are taken again.
   kz::ScratchVector<Named> order;  // lives only while the name order is made
   if (!sorted) {
     order.resize(n);
-    size_t owned = 0, shared = 0;
-    std::string_view first;
+    size_t owned = 0;
+    const std::string_view first = firstName_;
+    size_t shared = namesFrom_ < n ? keptShared_ : first.size();
     for (size_t i = 0; i < n; ++i) {
       const std::string_view name = nameAt(i, owned);
       order[i] = Named{0, name.data(), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(i)};
-      if (i == 0) {
-        first = name;
-        shared = name.size();
-      } else if (shared > 0) {
-        shared = SharedLength(name, first, shared);
-      }
+      if (i < namesFrom_ && shared > 0) shared = SharedLength(name, first, shared);
     }
-    for (Named& o : order) {
+    const size_t fresh = namesFrom_ + (shared == keptShared_ ? staleHeads_ : keptHeads_.size());
+    for (size_t i = 0; i < n; ++i) {
+      Named& o = order[i];
+      o.head = i >= fresh ? keptHeads_[i - namesFrom_] : HeadOf(o.name(), shared);
       o.data += shared;
       o.size -= static_cast<uint32_t>(shared);
-      uint64_t head = 0;
-      for (size_t k = 0; k < 8; ++k) head = head << 8 | (k < o.size ? static_cast<unsigned char>(Fold(o.data[k])) : 0u);
-      o.head = head;
     }
+    // What was kept of the names is in the list now: let go of before the rest is made.
+    keptNames_.clear();
+    keptNames_.shrink_to_fit();
+    keptHeads_.clear();
+    keptHeads_.shrink_to_fit();
     std::stable_sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
       return a.head != b.head ? a.head < b.head : CompareNames(a.name(), b.name()) < 0;
     });
@@ -628,6 +665,11 @@ void clsTxtParser::BuildNameOrder() {
   keptNames_.clear();
   keptNames_.shrink_to_fit();
   namesFrom_ = 0;
+  keptHeads_.clear();
+  keptHeads_.shrink_to_fit();
+  keptShared_ = 0;
+  staleHeads_ = 0;
+  firstName_.clear();
   filed_ = 0;
   loadSorted_ = true;
   idsInOrder_ = true;

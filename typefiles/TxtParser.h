@@ -271,6 +271,14 @@ class clsTxtParser : public kz::Object {
   // (namesFrom_) on, by file position (empty for a name kept as a copy).
   std::vector<std::string_view> keptNames_;
   size_t namesFrom_ = 0;
+  // And, taken while each is at hand, what the sort of the name order compares first
+  // (see BuildNameOrder): the bytes of each kept name past keptShared_, the bytes the
+  // first name and the kept ones begin with alike; those kept before it last shrank,
+  // the first staleHeads_, were taken past more. The first name, as a copy.
+  std::vector<uint64_t> keptHeads_;
+  size_t keptShared_ = 0;
+  size_t staleHeads_ = 0;
+  std::string firstName_;
   // During a load: the last value pushed on the record being read, when a batch gave it
   // as a text by its place in the document (valid while the document is read), else null.
   std::string_view readName_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -286,6 +287,88 @@ TEST(Collection, LargeAssignAllTakesItsTablesFromThePagePool) {
     EXPECT_EQ(c.Item("123456K"), 123456);
   }
   EXPECT_EQ(kz::PagePool::InUse(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// What a collection shows: every item with its key and what its key finds, and what a
+// few keys find that are close to a number's key without being one.
+std::string Shown(const Collection<std::string>& c) {
+  std::string s;
+  for (int32_t i = 1; i <= c.Count(); ++i) {
+    const std::string key(c.Key(i));
+    const std::string* found = c.Find(key);
+    s += c.Item(i) + "/" + key + (found == &c.Item(i) && c.PositionOf(key) == i ? "+;" : "?;");
+  }
+  for (const char* probe : {"0k", "02k", "2K", "2", "k", "2kk", "-2k", "2x", "1 k", "99999999999999999999k",
+                            "18446744073709551617k", "new", "9k", "10k"}) {
+    const std::string* found = c.Find(probe);
+    s += std::string(" ") + probe + "=" + (found ? *found : "-") + "@" + std::to_string(c.PositionOf(probe));
+  }
+  return s;
+}
+
+// Items keyed by their numbers, made without a key table: the same collection as one
+// made with those keys given, before and after every kind of change (those that keep
+// the keys their numbers and those that do not), and so are its copies.
+TEST(Collection, AssignNumberedMatchesTheSameKeysGiven) {
+  using C = Collection<std::string>;
+  struct Op {
+    const char* name;
+    std::function<void(C&)> run;
+  };
+  const Op ops[] = {
+      {"nothing", [](C&) {}},
+      {"add the next number at the end", [](C& c) { c.Add("n", std::to_string(c.Count() + 1) + "k"); }},
+      {"add the next number in capitals, then copied", [](C& c) {
+         c.Add("n", std::to_string(c.Count() + 1) + "K");
+         c = C(c);
+       }},
+      {"add the next number twice", [](C& c) {
+         c.Add("n", std::to_string(c.Count() + 1) + "k");
+         c.Add("o", std::to_string(c.Count() + 1) + "k");
+       }},
+      {"add another key at the end", [](C& c) { c.Add("n", "new"); }},
+      {"add no key at the end", [](C& c) { c.Add("n"); }},
+      {"add a number out of turn", [](C& c) { c.Add("n", std::to_string(c.Count() + 2) + "k"); }},
+      {"add the next number before 2", [](C& c) { c.Add("n", std::to_string(c.Count() + 1) + "k", 2); }},
+      {"add a key taken", [](C& c) { c.Add("n", "1K"); }},
+      {"remove 2", [](C& c) { c.Remove(2); }},
+      {"remove the last by key", [](C& c) { c.Remove(std::to_string(c.Count()) + "K"); }},
+      {"reserve", [](C& c) { c.Reserve(50); }},
+      {"clear", [](C& c) { c.Clear(); }},
+      {"copied", [](C& c) { c = C(c); }},
+      {"moved", [](C& c) { c = C(std::move(c)); }},
+      {"mirrored and parted", [](C& c) {
+         C mirror;
+         mirror.Mirror(c);
+         mirror.Item(1) += "!";
+         c = std::move(mirror);
+       }},
+  };
+  for (size_t n : {size_t{1}, size_t{12}, size_t{3000}}) {
+    for (const Op& op : ops) {
+      std::vector<std::string> keys(n);
+      for (size_t i = 0; i < n; ++i) keys[i] = std::to_string(i + 1) + "k";
+      C numbered, given;
+      numbered.Add("old", "1k");
+      numbered.AssignNumbered(n, 'k', [](size_t i) { return "v" + std::to_string(i); });
+      given.AssignAll(n, [&](size_t i) { return std::pair<std::string, std::string_view>("v" + std::to_string(i), keys[i]); });
+      ASSERT_EQ(Shown(numbered), Shown(given)) << op.name << " " << n;
+      // A change refused (a position past the end) is refused by both alike.
+      EXPECT_EQ(ErrorOf([&] { op.run(numbered); }), ErrorOf([&] { op.run(given); })) << op.name << " " << n;
+      EXPECT_EQ(Shown(numbered), Shown(given)) << op.name << " " << n;
+    }
+  }
+  C none;
+  none.AssignNumbered(0, 'k', [](size_t) { return std::string(); });
+  none.Add("a", "1k");
+  none.Add("b", "b");
+  EXPECT_EQ(none.PositionOf("B"), 2);
+  EXPECT_THROW(none.AssignNumbered(1, '7', [](size_t) { return std::string(); }), std::invalid_argument);
+  EXPECT_EQ(none.Count(), 2);
 }
 
 }  // namespace

@@ -93,8 +93,10 @@ TEST(CollectionsTest, LoadedNameOrderOfLongIdsEqualsFilingOneByOne) {
 
 // Files whose IDs all begin with the same bytes (of fewer, as many as and more than
 // eight; one ID that is those bytes alone; IDs that differ after them in case only, in
-// a byte, or in length; equal IDs; IDs read as numbers): the name order of a load is
-// the order of filing them one by one, and a plain comparison of the folded IDs.
+// a byte, or in length; equal IDs; IDs read as numbers), or whose IDs out of name order
+// begin alike and those before them do not, or begin alike for fewer bytes the further
+// the file goes: the name order of a load is the order of filing them one by one, and
+// a plain comparison of the folded IDs.
 TEST(CollectionsTest, LoadedNameOrderOfIdsThatAllBeginAlikeEqualsFilingOneByOne) {
   const std::vector<std::vector<std::string>> cases = {
       {"ships\\ship_10", "ships\\ship_2", "ships\\ship_1", "ships\\ship_", "ships\\ship_1", "ships\\ship_100"},
@@ -107,6 +109,8 @@ TEST(CollectionsTest, LoadedNameOrderOfIdsThatAllBeginAlikeEqualsFilingOneByOne)
       {"12", "11", "120", "1", "13"},
       {"100", "10x", "10", "10X", "101"},
       {"same_id", "same_id", "same_ID", "same_id"},
+      {"ab_long_name_1", "c", "ab_long_name_3", "ab_long_name_2", "AB_LONG_NAME_0"},
+      {"ab_long_name_2", "ab_long_name_1", "ab_long_name_3", "ab_long_x", "ab_y", "ab_long_name_0", "a", "ab_long_name_10"},
   };
   for (const auto& ids : cases) {
     SCOPED_TRACE(ids.front());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -253,6 +254,46 @@ TEST_F(InPlaceNumberLoadTest, NumbersKeepTheirTextsPastTheirParserAndTheFile) {
   std::filesystem::remove(PathOf("a.txt"));
   EXPECT_EQ(NumbersOf(*kept), numbers);
   EXPECT_EQ(NumbersOf(*copy), numbers);
+}
+
+// A number kept where its text stands is read again from that text when asked for: by
+// the record's rules, which must be the reader's own, for every form a number is read
+// in (the load takes the reader's value without reading the text again).
+TEST_F(InPlaceNumberLoadTest, ANumberReadAgainFromItsTextIsTheNumberTheReaderRead) {
+  const char* const texts[] = {
+      "007", "-0", "-0012", "02147483647", "-02147483648", "00000000000000000001",  // whole numbers
+      "0.125000", "-3.500", "0.000000", "-0.000", ".5", "5.", "-00.0", "1.50",      // decimals
+      "12345678901234.50", "-0000000000.5",                                          // 16 characters
+      "0123456789.123450", "9007199254740993.0", "0.30000000000000004441",           // past them
+      "1.100000000000000088817841970012523", "-0.1000000000000000055511151231257827", "0.00000000000000000000010",
+  };
+  const int32_t n = mdlKzConst::RecordSizeOf(kTLaser);
+  ASSERT_EQ(static_cast<size_t>(n), std::size(texts) + 1);
+  std::string line;
+  for (const char* t : texts) line += std::string(t) + ";";
+  line += "SS_X;\r\n";
+  clsTxtParser parser;
+  ASSERT_TRUE(LoadText(parser, "3;1;\r\n" + line, kTLaser)) << parser.GetLastError();
+  const TXTObjectPtr record = parser.FindIndex(0);
+  const int32_t doc = Kz_LoadFromBuffer(line.data(), line.size(), kKzLoadTypeFile);
+  ASSERT_NE(doc, 0);
+  Kz_Value v;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    SCOPED_TRACE(texts[i]);
+    ASSERT_NE(Kz_TXTLoadValue(doc, 0, v), 0);
+    EXPECT_EQ(record->NumberTextAt(i), texts[i]);
+    if (v.kind == Kz_Value::Long) {
+      EXPECT_EQ(record->KindAt(i), kz::VariantKind::Long);
+      EXPECT_EQ(record->LongAt(i), v.l);
+    } else {
+      ASSERT_EQ(v.kind, Kz_Value::Double);
+      EXPECT_EQ(record->KindAt(i), kz::VariantKind::Double);
+      const double got = record->DoubleAt(i);
+      EXPECT_EQ(std::memcmp(&got, &v.d, 8), 0) << got << " " << v.d;  // the sign of a zero too
+    }
+  }
+  Kz_DeleteHandle(0, doc);
+  EXPECT_EQ(Formed(parser), "// Created with " + kz::GetAppTitleVersion() + "\r\n3;1;\r\n" + line);
 }
 
 constexpr int kBigRecords = 60000;
