@@ -9,9 +9,12 @@ namespace {
 
 using detail::AttrRecord;
 
-const AttrRecord* RecordOf(pugi::xml_attribute a) {
-  const AttrRecord* r;
-  std::memcpy(&r, &a, sizeof r);
+// The record a handle of the library stands for (a handle holds only its address).
+template <class Record, class Handle>
+const Record* RecordOf(Handle h) {
+  static_assert(sizeof(Handle) == sizeof(const Record*));
+  const Record* r;
+  std::memcpy(&r, &h, sizeof r);
   return r;
 }
 
@@ -20,7 +23,7 @@ const AttrRecord* RecordOf(pugi::xml_attribute a) {
 bool SameBothWays(pugi::xml_node e) {
   int count = 0;
   for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute(), ++count) {
-    const AttrRecord* r = RecordOf(a);
+    const AttrRecord* r = RecordOf<AttrRecord>(a);
     if (r->name != a.name() || r->value != a.value()) return false;
     if (static_cast<const void*>(r->next) != static_cast<const void*>(a.next_attribute().internal_object()))
       return false;
@@ -46,8 +49,8 @@ bool Probe() noexcept {
     const char* expected[][2] = {{"a", nullptr}, {"bb", "two"}, {"d", "&"}, {"added", "x"}};
     Attr w = Attr::First(r);
     for (const auto& [name, value] : expected) {
-      if (!w || std::strcmp(RecordOf(w.Handle())->name, name) != 0) return false;
-      if (value && std::strcmp(RecordOf(w.Handle())->value, value) != 0) return false;
+      if (!w || std::strcmp(RecordOf<AttrRecord>(w.Handle())->name, name) != 0) return false;
+      if (value && std::strcmp(RecordOf<AttrRecord>(w.Handle())->value, value) != 0) return false;
       w = Attr(w.Handle().next_attribute());
     }
     return !w;
@@ -58,16 +61,10 @@ bool Probe() noexcept {
 
 using detail::NodeRecord;
 
-const NodeRecord* NodeOf(pugi::xml_node n) {
-  const NodeRecord* r;
-  std::memcpy(&r, &n, sizeof r);
-  return r;
-}
-
 // Every node of the subtree, read both ways: the same type, name, parent, first child,
 // next sibling and first attribute, down to the same addresses.
 bool NodesSameBothWays(pugi::xml_node top) {
-  const NodeRecord* r = NodeOf(top);
+  const NodeRecord* r = RecordOf<NodeRecord>(top);
   if (static_cast<pugi::xml_node_type>(r->header & 15) != top.type()) return false;
   if (r->name != top.name() && !(r->name == nullptr && *top.name() == '\0')) return false;
   if (static_cast<const void*>(r->parent) != static_cast<const void*>(top.parent().internal_object())) return false;
@@ -104,7 +101,7 @@ bool ProbeNodes() noexcept {
                                             pugi::node_element};
     size_t k = 0;
     for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling(), ++k)
-      if (k >= 4 || static_cast<pugi::xml_node_type>(NodeOf(c)->header & 15) != expected[k]) return false;
+      if (k >= 4 || static_cast<pugi::xml_node_type>(RecordOf<NodeRecord>(c)->header & 15) != expected[k]) return false;
     return k == 4;
   } catch (...) {
     return false;

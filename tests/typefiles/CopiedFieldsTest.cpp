@@ -247,3 +247,40 @@ TEST_F(CopiedFieldsTest, AnEditedRecordIsFormedNotCopied) {
   EXPECT_TRUE(heap.ReadFields().empty());
   EXPECT_TRUE(moved.ReadFields().empty());
 }
+
+// A file large enough to be read through a mapping, saved over itself: the records
+// copied come from the bytes as they were read, not from the file being replaced, so
+// a save, a second save and a save after one edit give the file back whole, changed
+// only where the edit is.
+TEST_F(CopiedFieldsTest, AMappedFileSavedOverItselfStaysWhole) {
+  std::vector<std::string> lines;
+  std::string body;
+  for (int i = 0; body.size() < (size_t{17} << 20); ++i) {
+    lines.push_back(Line({"objects\\laser_" + std::to_string(i), std::to_string(i), "0.500000"}, "SS_L" + std::to_string(i)));
+    body += lines.back();
+  }
+  const std::string text = Generic(lines);
+  clsTxtParser p;
+  ASSERT_TRUE(LoadText(p, text, kTLaser, "big.txt")) << p.GetLastError();
+  ASSERT_FALSE(p.FindIndex(0)->ReadFields().empty());
+  std::string saved;
+  ASSERT_TRUE(SaveTo(p, "big.txt", saved)) << p.GetLastError();
+  EXPECT_TRUE(saved == text);
+  ASSERT_TRUE(SaveTo(p, "big.txt", saved)) << p.GetLastError();
+  EXPECT_TRUE(saved == text);
+  // One value of the middle record changed: only its line differs.
+  const int32_t middle = p.Count() / 2;
+  const TXTObjectPtr r = p.FindIndex(middle);
+  const std::string before(r->ReadFields());
+  ASSERT_FALSE(before.empty());
+  r->SetValue(1, Variant(int32_t{-7}));
+  ASSERT_TRUE(SaveTo(p, "big.txt", saved)) << p.GetLastError();
+  std::string expected = text;
+  const size_t at = expected.find(before);
+  ASSERT_NE(at, std::string::npos);
+  std::string after = before;
+  after.replace(after.find(';') + 1, after.find(';', after.find(';') + 1) - after.find(';') - 1, "-7");
+  expected.replace(at, before.size(), after);
+  EXPECT_TRUE(saved == expected);
+  EXPECT_EQ(saved.size(), expected.size());
+}

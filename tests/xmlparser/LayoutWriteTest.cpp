@@ -319,6 +319,15 @@ TEST(LayoutWrite, StartTagsOfUnusualLayoutsKeepWhatWasNotChanged) {
 
 namespace {
 
+// Two cursors on the same element left it alike: the same text and the same attributes.
+void ExpectSameElement(const clsXMLParser& expected, const clsXMLParser& got) {
+  EXPECT_EQ(got.GetXML(), expected.GetXML());
+  std::string a, b;
+  expected.ForEachNodeAttr([&](const char* n, const char* v) { a += std::string(n) + "=" + v + ";"; });
+  got.ForEachNodeAttr([&](const char* n, const char* v) { b += std::string(n) + "=" + v + ";"; });
+  EXPECT_EQ(b, a);
+}
+
 // An attribute sequence given at once leaves the element, and the text written, as the
 // same sequence put one attribute after another does.
 TEST(LayoutWrite, ASequenceGivenAtOnceWritesWhatOneByOneWrites) {
@@ -351,11 +360,7 @@ TEST(LayoutWrite, ASequenceGivenAtOnceWritesWhatOneByOneWrites) {
     }
     one.EndNodeAttrs();
     ASSERT_TRUE(once.SetNodeAttrs(list.data(), list.size()));
-    EXPECT_EQ(once.GetXML(), one.GetXML());
-    std::string a, b;
-    one.ForEachNodeAttr([&](const char* n, const char* v) { a += std::string(n) + "=" + v + ";"; });
-    once.ForEachNodeAttr([&](const char* n, const char* v) { b += std::string(n) + "=" + v + ";"; });
-    EXPECT_EQ(b, a);
+    ExpectSameElement(one, once);
   }
   // Without a current element, nothing is set.
   clsXMLParser none;
@@ -413,11 +418,7 @@ TEST(LayoutWrite, NumbersHandedToTheWriterAreComparedAsTheirDecimal) {
         w.Text(g.name, g.text, std::strlen(g.text));
     }
     w.Finish();
-    EXPECT_EQ(parts.GetXML(), texts.GetXML());
-    std::string a, b;
-    texts.ForEachNodeAttr([&](const char* n, const char* v) { a += std::string(n) + "=" + v + ";"; });
-    parts.ForEachNodeAttr([&](const char* n, const char* v) { b += std::string(n) + "=" + v + ";"; });
-    EXPECT_EQ(b, a);
+    ExpectSameElement(texts, parts);
   }
   // Without a current element there is no writer.
   clsXMLParser none;
