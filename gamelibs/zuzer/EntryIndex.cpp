@@ -268,7 +268,16 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
                           ? kNoStop
                           : (end << (64 - homeShift_ - 8)) & (slots_.size() - 1);
   constexpr size_t kAhead = 16;  // a slot's place is fetched while the ones before it are placed
-  for (size_t b = first; b < end; ++b)
+  // The table's range for each part: the next part's lines are fetched while this one
+  // is placed (the parts' runs of each layer are short, so fetching slots ahead within
+  // a run would leave most first touches of the table waiting on memory).
+  const size_t partSlots = slots_.size() / SortedSlots::kParts;
+  const size_t partShift = 64 - homeShift_ - 8;
+  for (size_t b = first; b < end; ++b) {
+    if (b + 1 < end && partSlots >= 8) {
+      const uint64_t* next = &slots_[(b + 1) << partShift];
+      for (size_t k = 0; k < partSlots; k += 8) __builtin_prefetch(next + k, 1);
+    }
     for (const SortedSlots& layer : sorted) {
       const uint64_t* part = layer.Part(b);
       const size_t n = layer.PartSize(b);
@@ -278,6 +287,7 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
         if (!Place(slot, stop, used)) deferred.push_back(slot);
       }
     }
+  }
 }
 
 void EntryIndex::AddCatalog(std::shared_ptr<const rudu::CatalogIndex> catalog) {
