@@ -228,8 +228,25 @@ __attribute__((always_inline)) inline bool SameBytes(const char* a, const char* 
   return i == n || LoadTail(a + i, n - i) == LoadTail(b + i, n - i);
 }
 
+// SameBytes for n up to 32, where 32 bytes may be read from both: two block compares,
+// without a branch on the length.
+__attribute__((always_inline)) inline bool SameBytesWide(const char* a, const char* b, size_t n) {
+#if defined(__SSE2__)
+  const auto equal = [](const char* x, const char* y) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)))));
+  };
+  const uint32_t same = equal(a, b) | equal(a + 16, b + 16) << 16;
+  const uint32_t wanted = static_cast<uint32_t>((uint64_t{1} << n) - 1);
+  return (~same & wanted) == 0;
+#else
+  return SameBytes(a, b, n);
+#endif
+}
+
 }  // namespace
 
+template <bool kWide>
 __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_t lineStart, size_t pathLength,
                                                                    uint64_t size, uint32_t nameStart, uint32_t stemEnd,
                                                                    Builder& b) {
@@ -239,7 +256,10 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   if (nameStart > 0) {
     const uint32_t length = nameStart - 1;
     Builder::Recent& r = b.recent[(length ^ static_cast<unsigned char>(p[length - 1]) * 5u) & 15];
-    if (r.bytes != nullptr && r.length == length && SameBytes(r.bytes, p, length)) {
+    // The folder's earlier spelling lies before this line in the text: what may be
+    // read from the line may be read from it too.
+    if (r.bytes != nullptr && r.length == length &&
+        (kWide && length <= 32 ? SameBytesWide(r.bytes, p, length) : SameBytes(r.bytes, p, length))) {
       folder = r.id;
     } else {
       folder = FolderOf(static_cast<uint32_t>(lineStart), length, HashNoCase(std::string_view(p, length)), b.table);
@@ -353,7 +373,7 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   const uint32_t nameStart = seps ? static_cast<uint32_t>(Highest(seps) + 1) : 0;
   const uint64_t extension = dots & ~((uint64_t{2} << nameStart) - 1);  // a dot after the name's first character
   const uint32_t stemEnd = extension ? static_cast<uint32_t>(Highest(extension)) : static_cast<uint32_t>(blank);
-  AddEntry(f, pos, blank, size, nameStart, stemEnd, b);
+  AddEntry<true>(f, pos, blank, size, nameStart, stemEnd, b);
   pos += end + 1;
   return true;
 }
@@ -522,7 +542,7 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
       why = "the index is too large";
       return false;
     }
-    AddEntry(f, lineStart, blank, size, nameStart, stemEnd, builder);
+    AddEntry<false>(f, lineStart, blank, size, nameStart, stemEnd, builder);
   }
   if (first) {
     why = "it is not a catalog index (it is empty)";
