@@ -641,7 +641,21 @@ void EntryIndex::IndexAdded() {
 
 void EntryIndex::Finish() {
   IndexAdded();
+  std::lock_guard<std::mutex> g(foldersLock_);
+  folderLayers_ = layers_.size();
+  foldersMade_.store(false, std::memory_order_release);
+}
 
+void EntryIndex::BuildFolders() const {
+  if (foldersMade_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> g(foldersLock_);
+  if (foldersMade_.load(std::memory_order_relaxed)) return;
+  // What a find reads of the folders is made here, once, under the lock.
+  const_cast<EntryIndex*>(this)->MakeFolders();
+  foldersMade_.store(true, std::memory_order_release);
+}
+
+void EntryIndex::MakeFolders() {
   // The folders, from the live files in the order of the layers.
   for (Folder& f : folders_) {
     f.seen = false;
@@ -656,7 +670,7 @@ void EntryIndex::Finish() {
   // Each layer's live files by folder (several layers at once when there are many
   // files): a count and the first file of each folder, then the files into the place
   // of the layer in each folder's list, which the counts size once.
-  const size_t layerCount = layers_.size(), folderCount = folders_.size();
+  const size_t layerCount = folderLayers_, folderCount = folders_.size();
   std::vector<uint32_t> counts(layerCount * folderCount, 0), first(layerCount * folderCount, kNone);
   constexpr size_t kManyItems = size_t{1} << 15;
   const size_t helpers = items_ >= kManyItems ? HelperThreads(3) : 0;
@@ -710,6 +724,7 @@ void EntryIndex::Finish() {
 
 void EntryIndex::Find(std::string_view folder, std::string_view mask, std::vector<FindRecord>& out) const {
   out.clear();
+  BuildFolders();
   auto it = folderIds_.find(folder);
   if (it == folderIds_.end() || !folders_[it->second].seen) return;
   const Folder& f = folders_[it->second];

@@ -8,8 +8,10 @@
 // keeps two numbers per entry and one hash table slot per distinct stem path.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,7 +48,9 @@ class EntryIndex {
   // takes its result. The layer still goes where AddDisk is called.
   void StartDisk(const std::string& root);
   // Indexes the layers added since the last call (the hash table grows once for all
-  // of them) and builds the folders; call after adding layers and before finding.
+  // of them); call after adding layers and before finding. The folders with their
+  // lists of files are built for the layers indexed so far by the first find (or
+  // FileCount) after it: a build that is never looked into does without them.
   void Finish();
   // Indexes the layers added so far without building the folders (Finish does the
   // rest): work that can run while a walk StartDisk began goes on.
@@ -56,7 +60,10 @@ class EntryIndex {
   // in the order of zuzer.h.
   void Find(std::string_view folder, std::string_view mask, std::vector<FindRecord>& out) const;
   // Live files.
-  size_t FileCount() const { return liveFiles_; }
+  size_t FileCount() const {
+    BuildFolders();
+    return liveFiles_;
+  }
   // How many times the table of stem paths was made (sized first, or grown since).
   size_t TableSizings() const { return tableSizings_; }
 
@@ -116,6 +123,10 @@ class EntryIndex {
   bool CouldEnter(std::string_view folderPrefix) const;
   FilterResult FilterFolder(std::string_view folder) const;
   Ref At(uint32_t id) const;
+  // Builds the folders once after each Finish (finds on several threads wait for one
+  // build); MakeFolders does it.
+  void BuildFolders() const;
+  void MakeFolders();
   // A layer's slots sorted by the part of the table they go to (their hash's top
   // byte), each part in the order of the items: placed part after part, the slots
   // placed together lie together (placed in the items' order, most would each cost a
@@ -217,6 +228,11 @@ class EntryIndex {
   std::vector<Folder> folders_;  // 0 is the root
   std::unordered_map<std::string, uint32_t, NoCaseHash, NoCaseEqual> folderIds_;  // by path, any case
   size_t liveFiles_ = 0;
+  // The layers the folders are to be built from (those Finish indexed), and whether
+  // they are built.
+  size_t folderLayers_ = 0;
+  mutable std::atomic<bool> foldersMade_{true};
+  mutable std::mutex foldersLock_;
 };
 
 }  // namespace zuzer

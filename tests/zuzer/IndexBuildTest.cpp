@@ -486,6 +486,43 @@ TEST(IndexBuildTest, AppendedCatalogsGrowTheTableAndHideWhatTheyReplace) {
   EXPECT_EQ(r[0].name, "tlaser.TXT");
 }
 
+// The folders are made by the first find after Finish, from the layers Finish
+// indexed: finds on several threads at once each see them whole (made once, with the
+// helpers a large index takes), a layer added but not yet finished stays out, and
+// the next Finish makes them anew with it.
+TEST(IndexBuildTest, FoldersAreMadeByTheFirstFindsFromTheFinishedLayers) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40000; ++i) paths.push_back("objects\\m" + std::to_string(i % 50) + "\\e" + std::to_string(i) + ".bod");
+  zuzer::EntryIndex index;
+  index.AddCatalog(Catalog(paths));
+  index.Finish();
+  const auto listed = [&index](const std::string& folder) {
+    std::vector<zuzer::FindRecord> r;
+    index.Find(folder, "*", r);
+    return r.size();
+  };
+  std::vector<size_t> seen(4);
+  std::vector<std::thread> finders;
+  for (size_t t = 0; t < seen.size(); ++t) finders.emplace_back([&, t] { seen[t] = listed("objects\\m" + std::to_string(t)); });
+  for (auto& th : finders) th.join();
+  EXPECT_EQ(seen, (std::vector<size_t>(4, 800)));
+  EXPECT_EQ(listed("objects"), 50u);
+
+  zuzer::EntryIndex fresh;
+  fresh.AddCatalog(Catalog({"types\\a.txt"}));
+  fresh.Finish();
+  fresh.AddCatalog(Catalog({"types\\b.txt", "maps\\m.xml"}, "mod.dat"));
+  std::vector<zuzer::FindRecord> r;
+  fresh.Find("", "*", r);  // the first find: only the finished layer
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].name, "types");
+  EXPECT_EQ(fresh.FileCount(), 1u);
+  fresh.Finish();
+  fresh.Find("types", "*", r);
+  EXPECT_EQ(r.size(), 2u);
+  EXPECT_EQ(fresh.FileCount(), 3u);
+}
+
 // A walk started before the catalogs are read (on another thread) gives the same index
 // as one done in place; a walk of another folder is not taken for this one.
 TEST_F(IndexBuildFolderTest, AWalkStartedEarlyGivesTheSameIndex) {
