@@ -115,8 +115,13 @@ void EntryIndex::Reserve(size_t more) {
 
 void EntryIndex::Rehash(size_t size) {
   ++tableSizings_;
-  SlotTable old(size);
+  // A first table is left as its memory was, taken again where a table was let go of
+  // (its pages are in place): IndexAdded clears it range by range as it places the
+  // slots. A larger one takes the old one's slots here, in fresh zeros.
+  const bool first = slots_.empty();
+  SlotTable old(size, first ? rudu::PageBlock::kAnyBytes : rudu::PageBlock::kZeros);
   old.swap(slots_);
+  tableClear_ = !first;
   homeShift_ = static_cast<unsigned>(64 - __builtin_ctzll(size));
   const size_t mask = slots_.size() - 1;
   for (uint64_t slot : old) {
@@ -619,23 +624,40 @@ void EntryIndex::IndexAdded() {
   // their order in it.
   constexpr size_t kManyItems = size_t{1} << 15;
   const size_t helpers = pending >= kManyItems ? HelperThreads(3) : 0;
-  std::vector<SortedSlots> sorted(fresh.size());
-  ShareWork(fresh.size(), helpers, [&](size_t k) { GatherLayer(fresh[k], filters[k], sorted[k]); });
-  if (helpers == 0) {
-    std::vector<uint64_t> none;
-    PlaceParts(0, SortedSlots::kParts, sorted, none, usedSlots_);
-    return;
-  }
-  constexpr size_t kRanges = 16;
-  std::vector<std::vector<uint64_t>> deferred(kRanges);
-  std::vector<size_t> used(kRanges);
-  ShareWork(kRanges, helpers, [&](size_t r) {
-    const size_t width = SortedSlots::kParts / kRanges;
-    PlaceParts(r * width, (r + 1) * width, sorted, deferred[r], used[r]);
-  });
-  for (size_t r = 0; r < kRanges; ++r) {
-    usedSlots_ += used[r];
-    for (uint64_t slot : deferred[r]) Place(slot, kNoStop, usedSlots_);
+  // A first table holds whatever its memory held: each range of it is cleared just
+  // before its slots are placed, by the thread that places them, which then finds the
+  // range's lines at hand (fresh pages from the system would each cost a fault and a
+  // clearing pass of their own, and placing would fetch them again).
+  const bool clear = !tableClear_;
+  tableClear_ = true;
+  try {
+    std::vector<SortedSlots> sorted(fresh.size());
+    ShareWork(fresh.size(), helpers, [&](size_t k) { GatherLayer(fresh[k], filters[k], sorted[k]); });
+    if (helpers == 0 && !clear) {
+      std::vector<uint64_t> none;
+      PlaceParts(0, SortedSlots::kParts, sorted, none, usedSlots_);
+      return;
+    }
+    constexpr size_t kRanges = 16;
+    constexpr size_t kWidth = SortedSlots::kParts / kRanges;
+    const size_t partShift = 64 - homeShift_ - 8;
+    std::vector<std::vector<uint64_t>> deferred(kRanges);
+    std::vector<size_t> used(kRanges);
+    ShareWork(kRanges, helpers, [&](size_t r) {
+      if (clear) {
+        const size_t from = (r * kWidth) << partShift, to = ((r + 1) * kWidth) << partShift;
+        std::memset(slots_.data() + from, 0, (to - from) * sizeof(uint64_t));
+      }
+      PlaceParts(r * kWidth, (r + 1) * kWidth, sorted, deferred[r], used[r]);
+    });
+    for (size_t r = 0; r < kRanges; ++r) {
+      usedSlots_ += used[r];
+      for (uint64_t slot : deferred[r]) Place(slot, kNoStop, usedSlots_);
+    }
+  } catch (...) {
+    // Never a table of left-over bytes for a find to read.
+    if (clear) std::memset(slots_.data(), 0, slots_.size() * sizeof(uint64_t));
+    throw;
   }
 }
 

@@ -202,7 +202,8 @@ class EntryIndex {
   class SlotTable {
    public:
     SlotTable() = default;
-    explicit SlotTable(size_t size) : block_(size * sizeof(uint64_t)), size_(size) {}
+    // kAnyBytes: left as the memory was (a block used before is taken again, paged in).
+    SlotTable(size_t size, rudu::PageBlock::Start fill) : block_(size * sizeof(uint64_t), fill), size_(size) {}
     void swap(SlotTable& other) noexcept {
       std::swap(block_, other.block_);
       std::swap(size_, other.size_);
@@ -213,9 +214,9 @@ class EntryIndex {
     const uint64_t& operator[](size_t k) const { return data()[k]; }
     const uint64_t* begin() const { return data(); }
     const uint64_t* end() const { return data() + size_; }
+    uint64_t* data() const { return reinterpret_cast<uint64_t*>(block_.data()); }
 
    private:
-    uint64_t* data() const { return reinterpret_cast<uint64_t*>(block_.data()); }
     rudu::PageBlock block_;
     size_t size_ = 0;
   };
@@ -223,6 +224,7 @@ class EntryIndex {
   static uint32_t SlotEntry(uint64_t slot) { return ~static_cast<uint32_t>(slot); }
   static uint64_t MakeSlot(uint64_t hash, uint32_t entry) { return (hash & 0xffffffff00000000ULL) | ~entry; }
   unsigned homeShift_ = 64;
+  bool tableClear_ = true;  // false: a first table not yet cleared (IndexAdded clears it)
   size_t usedSlots_ = 0;
   size_t tableSizings_ = 0;
   std::vector<Folder> folders_;  // 0 is the root

@@ -523,6 +523,31 @@ TEST(IndexBuildTest, FoldersAreMadeByTheFirstFindsFromTheFinishedLayers) {
   EXPECT_EQ(fresh.FileCount(), 3u);
 }
 
+// A first table is taken as its memory was, often a table let go of just before: the
+// slots an earlier index left there must never be found in the next one.
+TEST(IndexBuildTest, ATableTakenAgainHoldsNothingOfTheIndexBefore) {
+  const auto paths = [](const std::string& stem) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 40000; ++i) out.push_back("objects\\" + stem + std::to_string(i % 40) + "\\e" + std::to_string(i) + ".bod");
+    return out;
+  };
+  for (const char* stem : {"a", "b", "c"}) {
+    for (size_t catalogs : {1u, 2u}) {  // one layer on this thread, or two with helpers
+      zuzer::EntryIndex index;
+      index.AddCatalog(Catalog(paths(stem)));
+      if (catalogs == 2) index.AddCatalog(Catalog(paths(std::string(stem) + "x"), "x.dat"));
+      index.Finish();
+      EXPECT_EQ(index.FileCount(), 40000u * catalogs) << stem;
+      std::vector<zuzer::FindRecord> r;
+      for (int i = 0; i < 40000; i += 997) {
+        index.Find(std::string("objects\\") + stem + std::to_string(i % 40), "e" + std::to_string(i), r);
+        ASSERT_EQ(r.size(), 1u) << stem << " " << i;
+        EXPECT_EQ(r[0].name, "e" + std::to_string(i) + ".bod");
+      }
+    }
+  }
+}
+
 // A walk started before the catalogs are read (on another thread) gives the same index
 // as one done in place; a walk of another folder is not taken for this one.
 TEST_F(IndexBuildFolderTest, AWalkStartedEarlyGivesTheSameIndex) {
