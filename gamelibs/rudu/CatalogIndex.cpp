@@ -296,16 +296,16 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
 
 namespace {
 
-// Bit masks over the first 64 bytes of a line: one bit a byte.
+// Bit masks over the first 64 bytes of a line: one bit a byte. The line ends at its
+// first control character (a sound line holds none before its end).
 struct LineMasks {
-  uint64_t newline = 0, blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
+  uint64_t blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
 };
 
 inline void AddChunk(LineMasks& m, const char* p, int shift) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const auto bits = [shift](__m128i x) { return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << shift; };
   const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
-  m.newline |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
   m.blank |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
   m.slash |= bits(slash);
   m.separator |= bits(_mm_or_si128(slash, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
@@ -344,13 +344,16 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   LineMasks m;
   AddChunk(m, p, 0);
   AddChunk(m, p + 16, 16);
-  if (m.newline == 0) {
+  if (m.control == 0) {
     AddChunk(m, p + 32, 32);
     AddChunk(m, p + 48, 48);
-    if (m.newline == 0) return false;
+    if (m.control == 0) return false;
   }
-  const size_t end = static_cast<size_t>(__builtin_ctzll(m.newline));
-  const size_t lineEnd = end > 0 && p[end - 1] == '\r' ? end - 1 : end;
+  // The first control character ends the line: a newline, or a return before one.
+  const size_t lineEnd = static_cast<size_t>(__builtin_ctzll(m.control));
+  size_t end = lineEnd;
+  if (p[end] == '\r' && end + 1 < 64) ++end;
+  if (p[end] != '\n') return false;
   const uint64_t inLine = (uint64_t{1} << lineEnd) - 1;
   const uint64_t blanks = m.blank & inLine;
   if (blanks == 0) return false;
@@ -359,13 +362,14 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   if (blank == 0 || digits == 0 || digits > 8) return false;
   uint64_t size;
   if (!Digits(p + lineEnd, digits, size)) return false;
-  // The path: no control characters, no drive, no empty names, no "." or "..".
+  // The path (no control character: the first one ended the line): no drive, no empty
+  // names, no "." or "..".
   const uint64_t inPath = (uint64_t{1} << blank) - 1;
   const uint64_t seps = m.separator & inPath, dots = m.dot & inPath;
   const uint64_t last = uint64_t{1} << (blank - 1);
   const uint64_t nameBegins = (seps << 1) | 1;  // a name begins after a separator
   const uint64_t nameEnds = (seps >> 1) | last;  // and ends before one
-  const uint64_t bad = (m.control & inPath) | (seps & nameBegins) | (seps & last) | (dots & nameBegins & nameEnds) |
+  const uint64_t bad = (seps & nameBegins) | (seps & last) | (dots & nameBegins & nameEnds) |
                        (dots & nameBegins & (dots >> 1) & (nameEnds >> 1));
   if (bad != 0 || (blank >= 2 && p[1] == ':')) return false;
   if (f.total + size > f.dataSize || (f.huge && (pos > 0xffffffffULL || f.count >= 0x7fffffff))) return false;
