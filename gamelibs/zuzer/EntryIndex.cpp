@@ -509,6 +509,12 @@ size_t EntryIndex::WalkRoom(size_t indexing) const {
   return indexing / 4;
 }
 
+bool EntryIndex::WalkDone() const {
+  if (!pending_) return true;
+  std::lock_guard<std::mutex> g(pending_->lock);
+  return pending_->done;
+}
+
 void EntryIndex::StartDisk(const std::string& root) {
   if (pending_ && pending_->claimed.exchange(true)) pending_->Wait();
   pending_ = std::make_shared<PendingWalk>();

@@ -55,6 +55,8 @@ class EntryIndex {
   // Indexes the layers added so far without building the folders (Finish does the
   // rest): work that can run while a walk StartDisk began goes on.
   void IndexAdded();
+  // Whether no walk StartDisk began is still under way (AddDisk then waits for none).
+  bool WalkDone() const;
 
   // The matches of a last-part pattern in a folder ("" is the root; "\"-separated),
   // in the order of zuzer.h.
