@@ -338,9 +338,9 @@ inline int Highest(uint64_t x) { return 63 - __builtin_clzll(x); }
 // A line of at most 63 bytes that is a sound entry with a size of up to eight
 // digits, checked without a branch per character. False leaves everything as it was
 // (the line is then read the general way, which also names what is wrong with it).
+// The caller sees that 64 bytes from the line's start and 8 before it may be read.
 __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f, size_t& pos, Builder& b) {
   char* const p = f.text + pos;
-  if (pos < 8 || f.textSize - pos < 64) return false;
   LineMasks m;
   AddChunk(m, p, 0);
   AddChunk(m, p + 16, 16);
@@ -372,7 +372,7 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   const uint64_t bad = (seps & nameBegins) | (seps & last) | (dots & nameBegins & nameEnds) |
                        (dots & nameBegins & (dots >> 1) & (nameEnds >> 1));
   if (bad != 0 || (blank >= 2 && p[1] == ':')) return false;
-  if (f.total + size > f.dataSize || (f.huge && (pos > 0xffffffffULL || f.count >= 0x7fffffff))) return false;
+  if (f.total + size > f.dataSize) return false;
   for (uint64_t s = m.slash & inPath; s != 0; s &= s - 1) p[__builtin_ctzll(s)] = '\\';
   const uint32_t nameStart = seps ? static_cast<uint32_t>(Highest(seps) + 1) : 0;
   const uint64_t extension = dots & ~((uint64_t{2} << nameStart) - 1);  // a dot after the name's first character
@@ -482,10 +482,13 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
   size_t lineNo = 0;
   bool first = true;
   std::string pathWhy;
+  // The quick path reads 64 bytes from a line's start, and 8 before its size's end;
+  // a text past 4 GB takes the general way throughout.
+  const size_t quickLast = n >= 64 && !f.huge ? n - 64 : 0;
   while (pos < n) {
-    if (!first && ParseShortLine(f, pos, builder)) {
-      ++lineNo;
-      continue;
+    if (!first && pos >= 8) {
+      while (pos <= quickLast && ParseShortLine(f, pos, builder)) ++lineNo;
+      if (pos >= n) break;
     }
     const void* nl = std::memchr(base + pos, '\n', n - pos);
     const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - base) : n;
