@@ -526,13 +526,14 @@ void EntryIndex::StartDisk(const std::string& root) {
     pending_->Run(*this);
     return;
   }
-  // The walk reads only the filters, which never change after construction. With no
-  // helper to be had, AddDisk walks itself.
-  HelperPool::Get().Offer(
-      [walk = pending_, this] {
-        if (!walk->claimed.exchange(true)) walk->Run(*this);
-      },
-      1);
+  try {
+    // The walk reads only the filters, which never change after construction.
+    std::thread([walk = pending_, this] {
+      if (!walk->claimed.exchange(true)) walk->Run(*this);
+    }).detach();
+  } catch (const std::system_error&) {
+    // no thread to be had: AddDisk walks itself
+  }
 }
 
 void EntryIndex::AddDisk(const std::string& root) {

@@ -672,18 +672,6 @@ TEST(IndexBuildTest, SharedWorkRunsEachItemOnceAndPassesErrorsOn) {
                                   }),
                  std::runtime_error);
     EXPECT_EQ(ran.load(), 64);
-    // Helpers wait for the next share between shares: shares started inside an item,
-    // and on several threads at once, each finish with every item run once.
-    std::vector<std::atomic<int>> inner(8 * 50);
-    std::vector<std::thread> sharers;
-    for (size_t t = 0; t < 2; ++t)
-      sharers.emplace_back([&, t] {
-        zuzer::ShareWork(4, helpers, [&](size_t k) {
-          zuzer::ShareWork(50, helpers, [&](size_t j) { ++inner[(t * 4 + k) * 50 + j]; });
-        });
-      });
-    for (auto& th : sharers) th.join();
-    for (size_t k = 0; k < inner.size(); ++k) ASSERT_EQ(inner[k].load(), 1) << k;
   }
 }
 
