@@ -228,8 +228,25 @@ __attribute__((always_inline)) inline bool SameBytes(const char* a, const char* 
   return i == n || LoadTail(a + i, n - i) == LoadTail(b + i, n - i);
 }
 
+// SameBytes for n up to 32, where 32 bytes may be read from both: two block compares,
+// without a branch on the length.
+__attribute__((always_inline)) inline bool SameBytesWide(const char* a, const char* b, size_t n) {
+#if defined(__SSE2__)
+  const auto equal = [](const char* x, const char* y) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)))));
+  };
+  const uint32_t same = equal(a, b) | equal(a + 16, b + 16) << 16;
+  const uint32_t wanted = static_cast<uint32_t>((uint64_t{1} << n) - 1);
+  return (~same & wanted) == 0;
+#else
+  return SameBytes(a, b, n);
+#endif
+}
+
 }  // namespace
 
+template <bool kWide>
 __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_t lineStart, size_t pathLength,
                                                                    uint64_t size, uint32_t nameStart, uint32_t stemEnd,
                                                                    Builder& b) {
@@ -239,7 +256,10 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   if (nameStart > 0) {
     const uint32_t length = nameStart - 1;
     Builder::Recent& r = b.recent[(length ^ static_cast<unsigned char>(p[length - 1]) * 5u) & 15];
-    if (r.bytes != nullptr && r.length == length && SameBytes(r.bytes, p, length)) {
+    // The folder's earlier spelling lies before this line in the text: what may be
+    // read from the line may be read from it too.
+    if (r.bytes != nullptr && r.length == length &&
+        (kWide && length <= 32 ? SameBytesWide(r.bytes, p, length) : SameBytes(r.bytes, p, length))) {
       folder = r.id;
     } else {
       folder = FolderOf(static_cast<uint32_t>(lineStart), length, HashNoCase(std::string_view(p, length)), b.table);
@@ -276,16 +296,16 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
 
 namespace {
 
-// Bit masks over the first 64 bytes of a line: one bit a byte.
+// Bit masks over the first 64 bytes of a line: one bit a byte. The line ends at its
+// first control character (a sound line holds none before its end).
 struct LineMasks {
-  uint64_t newline = 0, blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
+  uint64_t blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
 };
 
 inline void AddChunk(LineMasks& m, const char* p, int shift) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const auto bits = [shift](__m128i x) { return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << shift; };
   const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
-  m.newline |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
   m.blank |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
   m.slash |= bits(slash);
   m.separator |= bits(_mm_or_si128(slash, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
@@ -318,19 +338,22 @@ inline int Highest(uint64_t x) { return 63 - __builtin_clzll(x); }
 // A line of at most 63 bytes that is a sound entry with a size of up to eight
 // digits, checked without a branch per character. False leaves everything as it was
 // (the line is then read the general way, which also names what is wrong with it).
+// The caller sees that 64 bytes from the line's start and 8 before it may be read.
 __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f, size_t& pos, Builder& b) {
   char* const p = f.text + pos;
-  if (pos < 8 || f.textSize - pos < 64) return false;
   LineMasks m;
   AddChunk(m, p, 0);
   AddChunk(m, p + 16, 16);
-  if (m.newline == 0) {
+  if (m.control == 0) {
     AddChunk(m, p + 32, 32);
     AddChunk(m, p + 48, 48);
-    if (m.newline == 0) return false;
+    if (m.control == 0) return false;
   }
-  const size_t end = static_cast<size_t>(__builtin_ctzll(m.newline));
-  const size_t lineEnd = end > 0 && p[end - 1] == '\r' ? end - 1 : end;
+  // The first control character ends the line: a newline, or a return before one.
+  const size_t lineEnd = static_cast<size_t>(__builtin_ctzll(m.control));
+  size_t end = lineEnd;
+  if (p[end] == '\r' && end + 1 < 64) ++end;
+  if (p[end] != '\n') return false;
   const uint64_t inLine = (uint64_t{1} << lineEnd) - 1;
   const uint64_t blanks = m.blank & inLine;
   if (blanks == 0) return false;
@@ -339,21 +362,22 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   if (blank == 0 || digits == 0 || digits > 8) return false;
   uint64_t size;
   if (!Digits(p + lineEnd, digits, size)) return false;
-  // The path: no control characters, no drive, no empty names, no "." or "..".
+  // The path (no control character: the first one ended the line): no drive, no empty
+  // names, no "." or "..".
   const uint64_t inPath = (uint64_t{1} << blank) - 1;
   const uint64_t seps = m.separator & inPath, dots = m.dot & inPath;
   const uint64_t last = uint64_t{1} << (blank - 1);
   const uint64_t nameBegins = (seps << 1) | 1;  // a name begins after a separator
   const uint64_t nameEnds = (seps >> 1) | last;  // and ends before one
-  const uint64_t bad = (m.control & inPath) | (seps & nameBegins) | (seps & last) | (dots & nameBegins & nameEnds) |
+  const uint64_t bad = (seps & nameBegins) | (seps & last) | (dots & nameBegins & nameEnds) |
                        (dots & nameBegins & (dots >> 1) & (nameEnds >> 1));
   if (bad != 0 || (blank >= 2 && p[1] == ':')) return false;
-  if (f.total + size > f.dataSize || (f.huge && (pos > 0xffffffffULL || f.count >= 0x7fffffff))) return false;
+  if (f.total + size > f.dataSize) return false;
   for (uint64_t s = m.slash & inPath; s != 0; s &= s - 1) p[__builtin_ctzll(s)] = '\\';
   const uint32_t nameStart = seps ? static_cast<uint32_t>(Highest(seps) + 1) : 0;
   const uint64_t extension = dots & ~((uint64_t{2} << nameStart) - 1);  // a dot after the name's first character
   const uint32_t stemEnd = extension ? static_cast<uint32_t>(Highest(extension)) : static_cast<uint32_t>(blank);
-  AddEntry(f, pos, blank, size, nameStart, stemEnd, b);
+  AddEntry<true>(f, pos, blank, size, nameStart, stemEnd, b);
   pos += end + 1;
   return true;
 }
@@ -458,10 +482,13 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
   size_t lineNo = 0;
   bool first = true;
   std::string pathWhy;
+  // The quick path reads 64 bytes from a line's start, and 8 before its size's end;
+  // a text past 4 GB takes the general way throughout.
+  const size_t quickLast = n >= 64 && !f.huge ? n - 64 : 0;
   while (pos < n) {
-    if (!first && ParseShortLine(f, pos, builder)) {
-      ++lineNo;
-      continue;
+    if (!first && pos >= 8) {
+      while (pos <= quickLast && ParseShortLine(f, pos, builder)) ++lineNo;
+      if (pos >= n) break;
     }
     const void* nl = std::memchr(base + pos, '\n', n - pos);
     const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - base) : n;
@@ -522,7 +549,7 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
       why = "the index is too large";
       return false;
     }
-    AddEntry(f, lineStart, blank, size, nameStart, stemEnd, builder);
+    AddEntry<false>(f, lineStart, blank, size, nameStart, stemEnd, builder);
   }
   if (first) {
     why = "it is not a catalog index (it is empty)";

@@ -115,8 +115,13 @@ void EntryIndex::Reserve(size_t more) {
 
 void EntryIndex::Rehash(size_t size) {
   ++tableSizings_;
-  SlotTable old(size);
+  // A first table is left as its memory was, taken again where a table was let go of
+  // (its pages are in place): IndexAdded clears it range by range as it places the
+  // slots. A larger one takes the old one's slots here, in fresh zeros.
+  const bool first = slots_.empty();
+  SlotTable old(size, first ? rudu::PageBlock::kAnyBytes : rudu::PageBlock::kZeros);
   old.swap(slots_);
+  tableClear_ = !first;
   homeShift_ = static_cast<unsigned>(64 - __builtin_ctzll(size));
   const size_t mask = slots_.size() - 1;
   for (uint64_t slot : old) {
@@ -268,7 +273,16 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
                           ? kNoStop
                           : (end << (64 - homeShift_ - 8)) & (slots_.size() - 1);
   constexpr size_t kAhead = 16;  // a slot's place is fetched while the ones before it are placed
-  for (size_t b = first; b < end; ++b)
+  // The table's range for each part: the next part's lines are fetched while this one
+  // is placed (the parts' runs of each layer are short, so fetching slots ahead within
+  // a run would leave most first touches of the table waiting on memory).
+  const size_t partSlots = slots_.size() / SortedSlots::kParts;
+  const size_t partShift = 64 - homeShift_ - 8;
+  for (size_t b = first; b < end; ++b) {
+    if (b + 1 < end && partSlots >= 8) {
+      const uint64_t* next = &slots_[(b + 1) << partShift];
+      for (size_t k = 0; k < partSlots; k += 8) __builtin_prefetch(next + k, 1);
+    }
     for (const SortedSlots& layer : sorted) {
       const uint64_t* part = layer.Part(b);
       const size_t n = layer.PartSize(b);
@@ -278,6 +292,7 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
         if (!Place(slot, stop, used)) deferred.push_back(slot);
       }
     }
+  }
 }
 
 void EntryIndex::AddCatalog(std::shared_ptr<const rudu::CatalogIndex> catalog) {
@@ -494,6 +509,12 @@ size_t EntryIndex::WalkRoom(size_t indexing) const {
   return indexing / 4;
 }
 
+bool EntryIndex::WalkDone() const {
+  if (!pending_) return true;
+  std::lock_guard<std::mutex> g(pending_->lock);
+  return pending_->done;
+}
+
 void EntryIndex::StartDisk(const std::string& root) {
   if (pending_ && pending_->claimed.exchange(true)) pending_->Wait();
   pending_ = std::make_shared<PendingWalk>();
@@ -609,29 +630,60 @@ void EntryIndex::IndexAdded() {
   // their order in it.
   constexpr size_t kManyItems = size_t{1} << 15;
   const size_t helpers = pending >= kManyItems ? HelperThreads(3) : 0;
-  std::vector<SortedSlots> sorted(fresh.size());
-  ShareWork(fresh.size(), helpers, [&](size_t k) { GatherLayer(fresh[k], filters[k], sorted[k]); });
-  if (helpers == 0) {
-    std::vector<uint64_t> none;
-    PlaceParts(0, SortedSlots::kParts, sorted, none, usedSlots_);
-    return;
-  }
-  constexpr size_t kRanges = 16;
-  std::vector<std::vector<uint64_t>> deferred(kRanges);
-  std::vector<size_t> used(kRanges);
-  ShareWork(kRanges, helpers, [&](size_t r) {
-    const size_t width = SortedSlots::kParts / kRanges;
-    PlaceParts(r * width, (r + 1) * width, sorted, deferred[r], used[r]);
-  });
-  for (size_t r = 0; r < kRanges; ++r) {
-    usedSlots_ += used[r];
-    for (uint64_t slot : deferred[r]) Place(slot, kNoStop, usedSlots_);
+  // A first table holds whatever its memory held: each range of it is cleared just
+  // before its slots are placed, by the thread that places them, which then finds the
+  // range's lines at hand (fresh pages from the system would each cost a fault and a
+  // clearing pass of their own, and placing would fetch them again).
+  const bool clear = !tableClear_;
+  tableClear_ = true;
+  try {
+    std::vector<SortedSlots> sorted(fresh.size());
+    ShareWork(fresh.size(), helpers, [&](size_t k) { GatherLayer(fresh[k], filters[k], sorted[k]); });
+    if (helpers == 0 && !clear) {
+      std::vector<uint64_t> none;
+      PlaceParts(0, SortedSlots::kParts, sorted, none, usedSlots_);
+      return;
+    }
+    constexpr size_t kRanges = 16;
+    constexpr size_t kWidth = SortedSlots::kParts / kRanges;
+    const size_t partShift = 64 - homeShift_ - 8;
+    std::vector<std::vector<uint64_t>> deferred(kRanges);
+    std::vector<size_t> used(kRanges);
+    ShareWork(kRanges, helpers, [&](size_t r) {
+      if (clear) {
+        const size_t from = (r * kWidth) << partShift, to = ((r + 1) * kWidth) << partShift;
+        std::memset(slots_.data() + from, 0, (to - from) * sizeof(uint64_t));
+      }
+      PlaceParts(r * kWidth, (r + 1) * kWidth, sorted, deferred[r], used[r]);
+    });
+    for (size_t r = 0; r < kRanges; ++r) {
+      usedSlots_ += used[r];
+      for (uint64_t slot : deferred[r]) Place(slot, kNoStop, usedSlots_);
+    }
+  } catch (...) {
+    // Never a table of left-over bytes for a find to read.
+    if (clear) std::memset(slots_.data(), 0, slots_.size() * sizeof(uint64_t));
+    throw;
   }
 }
 
 void EntryIndex::Finish() {
   IndexAdded();
+  std::lock_guard<std::mutex> g(foldersLock_);
+  folderLayers_ = layers_.size();
+  foldersMade_.store(false, std::memory_order_release);
+}
 
+void EntryIndex::BuildFolders() const {
+  if (foldersMade_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> g(foldersLock_);
+  if (foldersMade_.load(std::memory_order_relaxed)) return;
+  // What a find reads of the folders is made here, once, under the lock.
+  const_cast<EntryIndex*>(this)->MakeFolders();
+  foldersMade_.store(true, std::memory_order_release);
+}
+
+void EntryIndex::MakeFolders() {
   // The folders, from the live files in the order of the layers.
   for (Folder& f : folders_) {
     f.seen = false;
@@ -646,7 +698,7 @@ void EntryIndex::Finish() {
   // Each layer's live files by folder (several layers at once when there are many
   // files): a count and the first file of each folder, then the files into the place
   // of the layer in each folder's list, which the counts size once.
-  const size_t layerCount = layers_.size(), folderCount = folders_.size();
+  const size_t layerCount = folderLayers_, folderCount = folders_.size();
   std::vector<uint32_t> counts(layerCount * folderCount, 0), first(layerCount * folderCount, kNone);
   constexpr size_t kManyItems = size_t{1} << 15;
   const size_t helpers = items_ >= kManyItems ? HelperThreads(3) : 0;
@@ -700,6 +752,7 @@ void EntryIndex::Finish() {
 
 void EntryIndex::Find(std::string_view folder, std::string_view mask, std::vector<FindRecord>& out) const {
   out.clear();
+  BuildFolders();
   auto it = folderIds_.find(folder);
   if (it == folderIds_.end() || !folders_[it->second].seen) return;
   const Folder& f = folders_[it->second];

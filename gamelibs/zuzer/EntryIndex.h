@@ -8,8 +8,10 @@
 // keeps two numbers per entry and one hash table slot per distinct stem path.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,17 +48,24 @@ class EntryIndex {
   // takes its result. The layer still goes where AddDisk is called.
   void StartDisk(const std::string& root);
   // Indexes the layers added since the last call (the hash table grows once for all
-  // of them) and builds the folders; call after adding layers and before finding.
+  // of them); call after adding layers and before finding. The folders with their
+  // lists of files are built for the layers indexed so far by the first find (or
+  // FileCount) after it: a build that is never looked into does without them.
   void Finish();
   // Indexes the layers added so far without building the folders (Finish does the
   // rest): work that can run while a walk StartDisk began goes on.
   void IndexAdded();
+  // Whether no walk StartDisk began is still under way (AddDisk then waits for none).
+  bool WalkDone() const;
 
   // The matches of a last-part pattern in a folder ("" is the root; "\"-separated),
   // in the order of zuzer.h.
   void Find(std::string_view folder, std::string_view mask, std::vector<FindRecord>& out) const;
   // Live files.
-  size_t FileCount() const { return liveFiles_; }
+  size_t FileCount() const {
+    BuildFolders();
+    return liveFiles_;
+  }
   // How many times the table of stem paths was made (sized first, or grown since).
   size_t TableSizings() const { return tableSizings_; }
 
@@ -116,6 +125,10 @@ class EntryIndex {
   bool CouldEnter(std::string_view folderPrefix) const;
   FilterResult FilterFolder(std::string_view folder) const;
   Ref At(uint32_t id) const;
+  // Builds the folders once after each Finish (finds on several threads wait for one
+  // build); MakeFolders does it.
+  void BuildFolders() const;
+  void MakeFolders();
   // A layer's slots sorted by the part of the table they go to (their hash's top
   // byte), each part in the order of the items: placed part after part, the slots
   // placed together lie together (placed in the items' order, most would each cost a
@@ -191,7 +204,8 @@ class EntryIndex {
   class SlotTable {
    public:
     SlotTable() = default;
-    explicit SlotTable(size_t size) : block_(size * sizeof(uint64_t)), size_(size) {}
+    // kAnyBytes: left as the memory was (a block used before is taken again, paged in).
+    SlotTable(size_t size, rudu::PageBlock::Start fill) : block_(size * sizeof(uint64_t), fill), size_(size) {}
     void swap(SlotTable& other) noexcept {
       std::swap(block_, other.block_);
       std::swap(size_, other.size_);
@@ -202,9 +216,9 @@ class EntryIndex {
     const uint64_t& operator[](size_t k) const { return data()[k]; }
     const uint64_t* begin() const { return data(); }
     const uint64_t* end() const { return data() + size_; }
+    uint64_t* data() const { return reinterpret_cast<uint64_t*>(block_.data()); }
 
    private:
-    uint64_t* data() const { return reinterpret_cast<uint64_t*>(block_.data()); }
     rudu::PageBlock block_;
     size_t size_ = 0;
   };
@@ -212,11 +226,17 @@ class EntryIndex {
   static uint32_t SlotEntry(uint64_t slot) { return ~static_cast<uint32_t>(slot); }
   static uint64_t MakeSlot(uint64_t hash, uint32_t entry) { return (hash & 0xffffffff00000000ULL) | ~entry; }
   unsigned homeShift_ = 64;
+  bool tableClear_ = true;  // false: a first table not yet cleared (IndexAdded clears it)
   size_t usedSlots_ = 0;
   size_t tableSizings_ = 0;
   std::vector<Folder> folders_;  // 0 is the root
   std::unordered_map<std::string, uint32_t, NoCaseHash, NoCaseEqual> folderIds_;  // by path, any case
   size_t liveFiles_ = 0;
+  // The layers the folders are to be built from (those Finish indexed), and whether
+  // they are built.
+  size_t folderLayers_ = 0;
+  mutable std::atomic<bool> foldersMade_{true};
+  mutable std::mutex foldersLock_;
 };
 
 }  // namespace zuzer

@@ -218,7 +218,9 @@ int32_t ZuZER_CreateVFS(const char* dataDirectory) {
       }
       index->AddCatalog(loaded[k]);
     }
-    index->IndexAdded();
+    // The catalogs are indexed while the walk goes on; when it is over already, its
+    // layer is added first and all of them are indexed at once (Finish).
+    if (!index->WalkDone()) index->IndexAdded();
     index->AddDisk(real);
     if (!errors.empty()) result = Fail(ZUZER_ERR_CATALOG, errors);
   }

@@ -486,6 +486,68 @@ TEST(IndexBuildTest, AppendedCatalogsGrowTheTableAndHideWhatTheyReplace) {
   EXPECT_EQ(r[0].name, "tlaser.TXT");
 }
 
+// The folders are made by the first find after Finish, from the layers Finish
+// indexed: finds on several threads at once each see them whole (made once, with the
+// helpers a large index takes), a layer added but not yet finished stays out, and
+// the next Finish makes them anew with it.
+TEST(IndexBuildTest, FoldersAreMadeByTheFirstFindsFromTheFinishedLayers) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40000; ++i) paths.push_back("objects\\m" + std::to_string(i % 50) + "\\e" + std::to_string(i) + ".bod");
+  zuzer::EntryIndex index;
+  index.AddCatalog(Catalog(paths));
+  index.Finish();
+  const auto listed = [&index](const std::string& folder) {
+    std::vector<zuzer::FindRecord> r;
+    index.Find(folder, "*", r);
+    return r.size();
+  };
+  std::vector<size_t> seen(4);
+  std::vector<std::thread> finders;
+  for (size_t t = 0; t < seen.size(); ++t) finders.emplace_back([&, t] { seen[t] = listed("objects\\m" + std::to_string(t)); });
+  for (auto& th : finders) th.join();
+  EXPECT_EQ(seen, (std::vector<size_t>(4, 800)));
+  EXPECT_EQ(listed("objects"), 50u);
+
+  zuzer::EntryIndex fresh;
+  fresh.AddCatalog(Catalog({"types\\a.txt"}));
+  fresh.Finish();
+  fresh.AddCatalog(Catalog({"types\\b.txt", "maps\\m.xml"}, "mod.dat"));
+  std::vector<zuzer::FindRecord> r;
+  fresh.Find("", "*", r);  // the first find: only the finished layer
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].name, "types");
+  EXPECT_EQ(fresh.FileCount(), 1u);
+  fresh.Finish();
+  fresh.Find("types", "*", r);
+  EXPECT_EQ(r.size(), 2u);
+  EXPECT_EQ(fresh.FileCount(), 3u);
+}
+
+// A first table is taken as its memory was, often a table let go of just before: the
+// slots an earlier index left there must never be found in the next one.
+TEST(IndexBuildTest, ATableTakenAgainHoldsNothingOfTheIndexBefore) {
+  const auto paths = [](const std::string& stem) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 40000; ++i) out.push_back("objects\\" + stem + std::to_string(i % 40) + "\\e" + std::to_string(i) + ".bod");
+    return out;
+  };
+  for (const char* stem : {"a", "b", "c"}) {
+    for (size_t catalogs : {1u, 2u}) {  // one layer on this thread, or two with helpers
+      zuzer::EntryIndex index;
+      index.AddCatalog(Catalog(paths(stem)));
+      if (catalogs == 2) index.AddCatalog(Catalog(paths(std::string(stem) + "x"), "x.dat"));
+      index.Finish();
+      EXPECT_EQ(index.FileCount(), 40000u * catalogs) << stem;
+      std::vector<zuzer::FindRecord> r;
+      for (int i = 0; i < 40000; i += 997) {
+        index.Find(std::string("objects\\") + stem + std::to_string(i % 40), "e" + std::to_string(i), r);
+        ASSERT_EQ(r.size(), 1u) << stem << " " << i;
+        EXPECT_EQ(r[0].name, "e" + std::to_string(i) + ".bod");
+      }
+    }
+  }
+}
+
 // A walk started before the catalogs are read (on another thread) gives the same index
 // as one done in place; a walk of another folder is not taken for this one.
 TEST_F(IndexBuildFolderTest, AWalkStartedEarlyGivesTheSameIndex) {
