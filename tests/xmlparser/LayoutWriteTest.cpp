@@ -319,6 +319,13 @@ TEST(LayoutWrite, StartTagsOfUnusualLayoutsKeepWhatWasNotChanged) {
 
 namespace {
 
+// Two cursors on the element "/r/e" of the same text.
+::testing::AssertionResult OnSameElement(const char* source, clsXMLParser& a, clsXMLParser& b) {
+  for (clsXMLParser* p : {&a, &b})
+    if (!p->LoadText(source) || !p->SelectNode("/r/e")) return ::testing::AssertionFailure() << "no /r/e in " << source;
+  return ::testing::AssertionSuccess();
+}
+
 // Two cursors on the same element left it alike: the same text and the same attributes.
 void ExpectSameElement(const clsXMLParser& expected, const clsXMLParser& got) {
   EXPECT_EQ(got.GetXML(), expected.GetXML());
@@ -348,10 +355,7 @@ TEST(LayoutWrite, ASequenceGivenAtOnceWritesWhatOneByOneWrites) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     clsXMLParser one, once;
-    ASSERT_TRUE(one.LoadText(c.source));
-    ASSERT_TRUE(once.LoadText(c.source));
-    ASSERT_TRUE(one.SelectNode("/r/e"));
-    ASSERT_TRUE(once.SelectNode("/r/e"));
+    ASSERT_TRUE(OnSameElement(c.source, one, once));
     ASSERT_TRUE(one.BeginNodeAttrs());
     std::vector<clsXMLParser::AttrText> list;
     for (const auto& [n, v] : c.attrs) {
@@ -400,10 +404,7 @@ TEST(LayoutWrite, NumbersHandedToTheWriterAreComparedAsTheirDecimal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     clsXMLParser texts, parts;
-    ASSERT_TRUE(texts.LoadText(c.source));
-    ASSERT_TRUE(parts.LoadText(c.source));
-    ASSERT_TRUE(texts.SelectNode("/r/e"));
-    ASSERT_TRUE(parts.SelectNode("/r/e"));
+    ASSERT_TRUE(OnSameElement(c.source, texts, parts));
     std::vector<std::string> values;
     for (const Given& g : c.attrs) values.push_back(g.number ? std::to_string(g.n) : g.text);
     std::vector<clsXMLParser::AttrText> list;
