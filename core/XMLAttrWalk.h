@@ -20,6 +20,18 @@
 
 namespace kzxml {
 
+// Whether an attribute's name declares a namespace ("xmlns" or "xmlns:p"): such an
+// attribute places its element and is never rewritten. Compared a byte at a time: most
+// names are one letter, and "x" is among the commonest.
+inline bool IsNamespaceDecl(const char* n) noexcept {
+  return n[0] == 'x' && n[1] == 'm' && n[2] == 'l' && n[3] == 'n' && n[4] == 's' && (n[5] == '\0' || n[5] == ':');
+}
+// Two names or values alike. They are short: a plain loop beats a library call.
+inline bool SameText(const char* a, const char* b) noexcept {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 // Whether attribute records are read in place (see above).
 bool AttrRecordsReadable() noexcept;
 // Whether node records are read in place: a node's record is eight words (a header whose

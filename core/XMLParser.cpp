@@ -588,15 +588,8 @@ bool clsXMLParser::ClearNodeAttrs() {
 }
 
 namespace {
-// Compared a byte at a time: most names are one letter, and "x" is among the commonest.
-bool IsNamespaceDecl(const char* n) {
-  return n[0] == 'x' && n[1] == 'm' && n[2] == 'l' && n[3] == 'n' && n[4] == 's' && (n[5] == '\0' || n[5] == ':');
-}
-// Names and values are short: a plain loop beats a library call.
-inline bool SameText(const char* a, const char* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
+using kzxml::IsNamespaceDecl;
+using kzxml::SameText;
 // Whether two handles name the same node, compared in place (a node handle is its
 // node's address).
 inline bool SameNode(const pugi::xml_node& a, const pugi::xml_node& b) {

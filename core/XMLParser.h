@@ -122,7 +122,7 @@ class clsXMLParser {
       if (!name || !*name) return;
       if (!value) value = "", size = 0;
       if (Matches(name)) {
-        if (!SameValue(at_.value(), value)) SetHere(value, size);
+        if (!kzxml::SameText(at_.value(), value)) SetHere(value, size);
         Advance();
         return;
       }
@@ -148,14 +148,7 @@ class clsXMLParser {
     bool Matches(const char* name) const noexcept {
       if (appending_) return false;
       const char* have = at_.name();
-      return *have && SameValue(have, name);
-    }
-    static bool SameValue(const char* a, const char* b) noexcept {
-      while (*a && *a == *b) ++a, ++b;
-      return *a == *b;
-    }
-    static bool IsNamespaceDecl(const char* n) noexcept {
-      return n[0] == 'x' && n[1] == 'm' && n[2] == 'l' && n[3] == 'n' && n[4] == 's' && (n[5] == '\0' || n[5] == ':');
+      return *have && kzxml::SameText(have, name);
     }
     // Whether a text is `n` as Decimal writes it.
     static bool IsDecimalOf(const char* s, int32_t n) noexcept {
@@ -174,7 +167,7 @@ class clsXMLParser {
     static size_t Decimal(char* buf, int32_t n) noexcept;
     void Advance() noexcept {
       at_ = at_.next();
-      while (IsNamespaceDecl(at_.name())) at_ = at_.next();
+      while (kzxml::IsNamespaceDecl(at_.name())) at_ = at_.next();
     }
     void Tag();
     void SetHere(const char* value, size_t size);

@@ -473,7 +473,7 @@ bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>*
       for (const PropertyPtr& p : properties_) {
         const std::string& name = p->Name;
         if (name.empty() || IsOneLetter(name, 't') || IsOneLetter(name, 's')) continue;
-        if (name.compare(0, 5, "xmlns") == 0 && (name.size() == 5 || name[5] == ':')) continue;  // kept in place above
+        if (kzxml::IsNamespaceDecl(name.c_str())) continue;  // kept in place above
         PutValue(w, name.c_str(), p->Value);
       }
       w.Finish();
