@@ -9,11 +9,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/AppError.h"
@@ -52,6 +55,19 @@ std::string LookupByValue(const kz::NameTable& names, const kz::Variant& v, bool
   return kz::LookupName(names, n, naOutside);
 }
 
+}  // namespace
+
+namespace {
+// No name is cut short: the name column widens to the longest name shown, and does
+// not narrow again (it does not jump from one object to the next).
+void FitNameColumn(QTreeWidget* list) {
+  const QFontMetrics fm(list->font());
+  const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  int wanted = list->columnWidth(0);
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    wanted = std::max(wanted, fm.horizontalAdvance(list->topLevelItem(i)->text(0)) + margins + fm.averageCharWidth());
+  if (wanted > list->columnWidth(0)) list->setColumnWidth(0, wanted);
+}
 }  // namespace
 
 ucGalObject::ucGalObject(QWidget* parent) : QWidget(parent) {
@@ -278,6 +294,7 @@ void ucGalObject::FillRawList() {
     rows.push_back(item);
   }
   RawView->addTopLevelItems(rows);
+  FitNameColumn(RawView);
 }
 
 void ucGalObject::AddPropRow(const std::string& caption, const std::string& value, const std::string& tag) {
@@ -317,6 +334,7 @@ void ucGalObject::FillPropertyList() {
       AddPropRow("Sector - string ID", parser_ ? std::to_string(parser_->GetSectorStringID(obj_)) : std::string(), {});
     for (int32_t i : {3, 4, 5, 16, 17, 8}) AddAttrRow(i);
   }
+  FitNameColumn(PropView);
   if (remembered > 0) kz::SelectListViewItem(PropView, remembered);
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTest>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -113,6 +114,32 @@ TEST_F(ObjectPage, GateRowsAndRotations) {
   bare->RemoveProperty("gid");
   page->ShowObject(doc, bare);
   EXPECT_NE(Value("Gate - target sector"), "<none>");
+}
+
+// No caption is cut short: the name column is at least as wide as the longest shown
+// ("Asteroid - resource amount", "Gate - target gate ID"), and it does not narrow
+// again for an object with shorter ones.
+TEST_F(ObjectPage, CaptionsAreShownWhole) {
+  GalaxyObjectPtr gate = Child(1, 4);
+  GalaxyObjectPtr rock;
+  for (int s = 1; s <= 2 && !rock; ++s)
+    for (int i = 1; i <= Sector(s)->Childs.Count() && !rock; ++i)
+      if (Child(s, i)->otype() == 17) rock = Child(s, i);
+  ASSERT_NE(rock, nullptr);
+  const QFontMetrics fm(page->PropView->font());
+  const int margins = 2 * (page->PropView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, page->PropView) + 1);
+  int widest = 0;
+  for (const GalaxyObjectPtr& o : {gate, rock, Sector(1)}) {
+    page->ShowObject(doc, o);
+    for (int i = 0; i < page->PropView->topLevelItemCount(); ++i) {
+      const QString caption = page->PropView->topLevelItem(i)->text(0);
+      widest = std::max(widest, fm.horizontalAdvance(caption) + margins);
+      EXPECT_GE(page->PropView->columnWidth(0), fm.horizontalAdvance(caption) + margins) << caption.toStdString();
+    }
+    EXPECT_GE(page->PropView->columnWidth(0), widest);
+  }
+  page->ShowObject(doc, rock);
+  EXPECT_NE(Value("Asteroid - resource amount"), "<none>");
 }
 
 TEST_F(ObjectPage, UnknownAttributesAreRawOnly) {
