@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/AppError.h"
+#include "typefiles/model/SaveRules.h"
 #include "videdoded/TxtFields.h"
 #include "videdoded.h"
 
@@ -543,6 +544,14 @@ void clsTXTObject::PushRead(const Kz_Value* values, int32_t n, std::string_view 
     throw;
   }
   cells_.Made(static_cast<size_t>(n));
+}
+
+uint64_t clsTXTObject::SettleReadFields(uint64_t bits) const noexcept {
+  bits &= ~kReadFieldsUnseen;
+  const std::string_view fields(reinterpret_cast<const char*>(bits & kReadFieldsAddress), static_cast<size_t>(bits >> 47));
+  if (!kz::typefiles::StandAsFormed(fields)) bits = 0;
+  std::atomic_ref<uint64_t>(readFields_).store(bits, std::memory_order_relaxed);
+  return bits;
 }
 
 std::string clsTXTObject::key() const { return std::to_string(id) + "k"; }

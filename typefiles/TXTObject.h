@@ -25,6 +25,7 @@
 // keeps those bytes alive, unchanged, as long as the record. Copying or moving such a record into
 // another gives the target values of its own, and a text set anew has storage of its
 // own.
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -162,17 +163,30 @@ class clsTXTObject : public kz::Object {
   // Every change of a value or of the number of values lets go of them, and a copy or a
   // move of the record has none; "" when there are none. Kept, as texts kept where they
   // stand are, only on a record on a resource, by whoever keeps those bytes alive,
-  // unchanged, as long as the record.
+  // unchanged, as long as the record. The reader notes where they stand; their bytes
+  // are looked at (kz::typefiles::StandAsFormed) the first time they are asked for, and
+  // what that found is kept (a record asked from several threads at once finds the same).
   std::string_view ReadFields() const noexcept {
-    return {reinterpret_cast<const char*>(readFields_ & kReadFieldsAddress), static_cast<size_t>(readFields_ >> 47)};
+    uint64_t bits = std::atomic_ref<uint64_t>(readFields_).load(std::memory_order_relaxed);
+    if (bits & kReadFieldsUnseen) [[unlikely]]
+      bits = SettleReadFields(bits);
+    return {reinterpret_cast<const char*>(bits & kReadFieldsAddress), static_cast<size_t>(bits >> 47)};
   }
-  // Notes them (nothing for a record not on a resource, nor for bytes out of reach or
-  // more than kReadFieldsMost).
-  static constexpr size_t kReadFieldsMost = (size_t{1} << 17) - 1;
+  // Whether the reader noted fields, their bytes looked at or not (a save's count of
+  // the lines it will copy, which need not be exact). Such a record holds its values as
+  // the reader pushed them, on its resource or in the bytes kept, and nothing of its
+  // own: whoever made it in memory of its own may let that memory go without
+  // destroying it.
+  bool NotesReadFields() const noexcept { return std::atomic_ref<uint64_t>(readFields_).load(std::memory_order_relaxed) != 0; }
+  // Notes them as a reader found them where they stand (kz::typefiles::ReadFieldRun::
+  // Placed), their bytes to be looked at when first asked for (nothing for a record not
+  // on a resource, nor for bytes out of reach or more than kReadFieldsMost). For a
+  // record whose values were all pushed by PushRead (no value of its own to free).
+  static constexpr size_t kReadFieldsMost = (size_t{1} << 16) - 1;
   void NoteReadFields(std::string_view fields) noexcept {
     const uint64_t address = reinterpret_cast<uintptr_t>(fields.data());
     if (OnResource() && !fields.empty() && fields.size() <= kReadFieldsMost && address <= kReadFieldsAddress)
-      readFields_ = address | (uint64_t{fields.size()} << 47);
+      readFields_ = address | (uint64_t{fields.size()} << 47) | kReadFieldsUnseen;
   }
 
   // Appending values (no Dirty bookkeeping), for the readers.
@@ -477,9 +491,14 @@ class clsTXTObject : public kz::Object {
   static std::pmr::memory_resource* Heap() noexcept;
 
   CellList cells_{Heap()};
-  // ReadFields: their address (47 bits) and, above it, their size; 0 when none.
+  // ReadFields: their address (47 bits), above it their size (16 bits), and the top
+  // bit while their bytes are yet to be looked at; 0 when none.
   static constexpr uint64_t kReadFieldsAddress = (uint64_t{1} << 47) - 1;
-  uint64_t readFields_ = 0;
+  static constexpr uint64_t kReadFieldsUnseen = uint64_t{1} << 63;
+  // Looks at the bytes of fields noted (`bits`) and keeps what it found: the fields, or
+  // none.
+  uint64_t SettleReadFields(uint64_t bits) const noexcept;
+  mutable uint64_t readFields_ = 0;
 };
 
 using TXTObjectPtr = std::shared_ptr<clsTXTObject>;

@@ -95,7 +95,7 @@ bool clsTxtParser::ReadFixedRecords(int64_t count, int32_t size, int32_t type) {
     for (int32_t k = 0; k < whole; ++k) {
       clsTXTObject* record = NewLoadedRecord(static_cast<size_t>(size));
       record->PushRead(batch + k * size, size, inPlace_, true);
-      record->NoteReadFields(kz::typefiles::ReadFieldsOf(batch + k * size, static_cast<size_t>(size), inPlace_));
+      record->NoteReadFields(kz::typefiles::PlacedFieldsOf(batch + k * size, static_cast<size_t>(size), inPlace_));
       NoteLastRead(batch[k * size + size - 1]);
       FileRead(*record, type);
     }

@@ -123,13 +123,13 @@ clsTXTObject* clsTxtParser::ReadLineRecord(int32_t line, int32_t head, std::span
       }
       // The line's values, all in this batch when it is the first.
       if (whole && static_cast<size_t>(record->size()) == static_cast<size_t>(got)) *whole = {lineBatch_.get(), static_cast<size_t>(got)};
-      record->NoteReadFields(fields.Fields(inPlace_));
+      record->NoteReadFields(fields.Placed(inPlace_));
       return record;
     }
     if (Kz_TXTGetLine(doc_) != line) break;
   }
   record->ShrinkValues();
-  record->NoteReadFields(fields.Fields(inPlace_));
+  record->NoteReadFields(fields.Placed(inPlace_));
   return record;
 }
 

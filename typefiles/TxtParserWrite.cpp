@@ -381,7 +381,7 @@ bool clsTxtParser::FormatLinesInParts(const std::vector<const clsTXTObject*>& re
   // The lines left to form, when there are enough bytes for parts at all.
   size_t toForm = n;
   if (copy && helpers > 0 && bytes / std::max<size_t>(1, partBytes) > 1)
-    toForm = static_cast<size_t>(std::count_if(records.begin(), records.end(), [](const clsTXTObject* r) { return r->ReadFields().empty(); }));
+    toForm = static_cast<size_t>(std::count_if(records.begin(), records.end(), [](const clsTXTObject* r) { return !r->NotesReadFields(); }));
   const size_t parts = kz::typefiles::SaveParts(bytes, n, toForm, partBytes, kMostParts, helpers);
   if (parts <= 1) return FormatLines(records, 0, n, copy, out, lastError_);
 

@@ -14,6 +14,7 @@ namespace {
 using kz::typefiles::ReadFieldRun;
 using kz::typefiles::ReadFieldsOf;
 using kz::typefiles::SaveParts;
+using kz::typefiles::StandAsFormed;
 
 // Reads the first `n` values of `bytes` (in batches of `batch`, by place as the parser
 // reads them) and gives the fields a record of them may copy, as text; "-" for none.
@@ -91,6 +92,42 @@ TEST(SaveRulesTest, FieldsAreCopiedOnlyWhereTheyStandAsTheWriterFormsThem) {
   // Values made, not read, stand nowhere.
   Kz_Value made[2] = {Kz_Value::FromLong(1), Kz_Value::FromText("a")};
   EXPECT_EQ(ReadFieldsOf(made, 2, kept), "");
+}
+
+// The walk over the fields' bytes (taken a vector at a time, the last vector ending where
+// the bytes end) finds a CR, a line end or a field beginning with "//" wherever it stands
+// among fields of any length, and passes a "/" that begins no remark; the last ";" and
+// the CR LF after it are not among them.
+TEST(SaveRulesTest, TheBytesOfFieldsAreLookedAtWhereverAStrayOneStands) {
+  for (size_t n = 1; n <= 100; ++n) {
+    SCOPED_TRACE(n);
+    const std::string plain = std::string(n, 'x') + ";";
+    for (const std::string end : {"", "\r\n"}) {
+      EXPECT_TRUE(StandAsFormed(plain + end));
+      for (size_t at = 0; at < n; ++at) {
+        SCOPED_TRACE(at);
+        std::string fields = plain;
+        for (const char c : {'\r', '\n'}) {
+          fields[at] = c;
+          EXPECT_FALSE(StandAsFormed(fields + end));
+        }
+        fields[at] = '/';
+        EXPECT_TRUE(StandAsFormed(fields + end));
+        if (at + 1 < n) {
+          fields[at + 1] = '/';
+          EXPECT_EQ(StandAsFormed(fields + end), at != 0);  // "//" only at the first field's start
+        }
+        if (at + 2 < n) {
+          fields[at] = ';';
+          fields[at + 2] = '/';
+          EXPECT_FALSE(StandAsFormed(fields + end));  // a field beginning with "//"
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(StandAsFormed(""));
+  EXPECT_TRUE(StandAsFormed(";"));
+  EXPECT_TRUE(StandAsFormed(";\r\n"));
 }
 
 TEST(SaveRulesTest, OnlyTheBytesLeftToFormAreSharedOut) {

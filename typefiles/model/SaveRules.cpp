@@ -25,22 +25,22 @@ bool StrayByte(const char* p, size_t n) noexcept {
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 using Bytes32 = unsigned char __attribute__((vector_size(32)));
 
-// Whether any of the kWidth bytes at p is a line end, a CR or a "/".
+// The marks of vectors of bytes: all bits set in each byte that is a line end, a CR or
+// a "/".
 template <class Bytes>
-[[gnu::always_inline]] inline bool AnyMarked(const char* p) noexcept {
-  constexpr size_t kWidth = sizeof(Bytes);
+using Marks = decltype(Bytes{} == Bytes{});
+
+// Adds the marks of the vector of bytes at p to `marks`.
+template <class Bytes>
+[[gnu::always_inline]] inline void AddMarks(const char* p, Marks<Bytes>& marks) noexcept {
   Bytes x;
-  std::memcpy(&x, p, kWidth);
-  const auto hit = (x == '\n') | (x == '\r') | (x == '/');
-  uint64_t lanes[kWidth / 8];
-  std::memcpy(lanes, &hit, kWidth);
-  uint64_t any = 0;
-  for (uint64_t lane : lanes) any |= lane;
-  return any != 0;
+  std::memcpy(&x, p, sizeof(Bytes));
+  marks |= (x == '\n') | (x == '\r') | (x == '/');
 }
 
 // The bytes a vector at a time, the last vector ending where they end (over bytes
-// looked at before).
+// looked at before); the marks of all gathered, and looked at once at the end (the
+// bytes of a record are few, and hold none in most files).
 template <class Bytes>
 [[gnu::always_inline]] inline bool StrayBytesBy(const char* p, size_t n) noexcept {
   constexpr size_t kWidth = sizeof(Bytes);
@@ -48,8 +48,14 @@ template <class Bytes>
   if (n < kWidth) {
     for (size_t i = 0; i < n; ++i) marked |= p[i] == '\n' || p[i] == '\r' || p[i] == '/';
   } else {
-    for (size_t at = 0; at + kWidth < n && !marked; at += kWidth) marked = AnyMarked<Bytes>(p + at);
-    marked = marked || AnyMarked<Bytes>(p + n - kWidth);
+    Marks<Bytes> marks{};
+    for (size_t at = 0; at + kWidth < n; at += kWidth) AddMarks<Bytes>(p + at, marks);
+    AddMarks<Bytes>(p + n - kWidth, marks);
+    uint64_t lanes[kWidth / 8];
+    std::memcpy(lanes, &marks, kWidth);
+    uint64_t any = 0;
+    for (uint64_t lane : lanes) any |= lane;
+    marked = any != 0;
   }
   return marked && StrayByte(p, n);
 }
@@ -80,26 +86,42 @@ void ReadFieldRun::Take(const Kz_Value* values, size_t n) noexcept {
   last_ = values[n - 1].fieldEnd;
 }
 
-std::string_view ReadFieldRun::Fields(std::string_view lasting) const noexcept {
+std::string_view ReadFieldRun::Placed(std::string_view lasting) const noexcept {
   if (broken_ || !begin_) return {};
   const uintptr_t base = reinterpret_cast<uintptr_t>(lasting.data());
   const uintptr_t begin = reinterpret_cast<uintptr_t>(begin_), last = reinterpret_cast<uintptr_t>(last_);
   if (lasting.empty() || begin < base || last < begin || last - base >= lasting.size() || *last_ != ';') return {};
-  // The values were read one after another from the first field to the last one's end:
-  // with no line end between, they are the fields there, back to back, each closed by
-  // its ";" (a line's fields are read as they come, none passed over).
-  if (StrayBytes(begin_, last - begin)) return {};
   size_t size = last - begin + 1;
   const size_t after = lasting.size() - (last - base) - 1;  // the bytes after the ";"
   if (after >= 2 && last_[1] == '\r' && last_[2] == '\n') size += 2;
   return {begin_, size};
 }
 
+// The values were read one after another from the first field to the last one's end:
+// with no line end between, they are the fields there, back to back, each closed by
+// its ";" (a line's fields are read as they come, none passed over).
+bool StandAsFormed(std::string_view placed) noexcept {
+  if (placed.empty()) return false;
+  const size_t tail = placed.back() == '\n' ? 3 : 1;  // the last ";" and the CR LF after it
+  if (placed.size() < tail) return false;
+  return !StrayBytes(placed.data(), placed.size() - tail);
+}
+
+std::string_view ReadFieldRun::Fields(std::string_view lasting) const noexcept {
+  const std::string_view placed = Placed(lasting);
+  return StandAsFormed(placed) ? placed : std::string_view();
+}
+
 std::string_view ReadFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept {
+  const std::string_view placed = PlacedFieldsOf(values, n, lasting);
+  return StandAsFormed(placed) ? placed : std::string_view();
+}
+
+std::string_view PlacedFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept {
   if (lasting.empty()) return {};
   ReadFieldRun run;
   run.Take(values, n);
-  return run.Fields(lasting);
+  return run.Placed(lasting);
 }
 
 size_t SaveParts(size_t bytes, size_t records, size_t toForm, size_t partBytes, size_t mostParts, size_t helpers) noexcept {

@@ -18,6 +18,11 @@ namespace kz::typefiles {
 // fields are read as they come), the last closed by its ";", and no text the writer
 // refuses (one that begins with "//" or holds a CR: nothing else it refuses can be read
 // from a line).
+//
+// Where the fields stand is known from the values alone (Placed); whether their bytes
+// hold a line end, a CR or a text beginning with "//" takes a walk over those bytes
+// (StandAsFormed), which a reader may leave to the first save, for most files read are
+// never saved.
 class ReadFieldRun {
  public:
   // The next n values read (each with its field: values not read from a file have none).
@@ -26,6 +31,9 @@ class ReadFieldRun {
   // it when there is one (the line end the writer puts there), when they are all within
   // `lasting`; "" when the values do not stand so (or none was taken).
   std::string_view Fields(std::string_view lasting) const noexcept;
+  // The same but for the walk over their bytes: the fields where they stand, which are
+  // the ones Fields gives when StandAsFormed says so.
+  std::string_view Placed(std::string_view lasting) const noexcept;
 
  private:
   const char* begin_ = nullptr;
@@ -33,8 +41,15 @@ class ReadFieldRun {
   bool broken_ = false;
 };
 
-// The same for one batch that holds all of a record's values.
+// Whether fields that ReadFieldRun::Placed gave stand as the writer forms them: no line
+// end, CR or text beginning with "//" among them (their ";" and the CR LF after the
+// last one aside).
+bool StandAsFormed(std::string_view placed) noexcept;
+
+// The same for one batch that holds all of a record's values: ReadFieldRun::Fields and
+// ReadFieldRun::Placed.
 std::string_view ReadFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept;
+std::string_view PlacedFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept;
 
 // How many parts a save's record lines are formed in, each by whichever thread comes to
 // it (1: all by the saving thread): lines copied as they were read cost next to nothing
