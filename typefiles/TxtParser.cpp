@@ -300,21 +300,28 @@ void clsTxtParser::ResetRecords() {
   objects = kz::Collection<TXTObjectPtr>();
   UnsortedObjects = kz::Collection<TXTObjectPtr>();
   loaded_.clear();
+  ResetFiling();
+  store_.reset();
+  lineRecords_.clear();
+}
+
+void clsTxtParser::ResetFiling() {
   filed_ = 0;
   ownedNames_.clear();
+  ownedNames_.shrink_to_fit();
   loadSorted_ = true;
   idsInOrder_ = true;
   lastName_ = {};
   lastOwnedName_.clear();
   keptNames_.clear();
+  keptNames_.shrink_to_fit();
   namesFrom_ = 0;
   keptHeads_.clear();
+  keptHeads_.shrink_to_fit();
   keptShared_ = 0;
   staleHeads_ = 0;
   firstName_.clear();
   readName_ = {};
-  store_.reset();
-  lineRecords_.clear();
 }
 
 clsTXTObject* clsTxtParser::NewLoadedRecord(size_t values) {
@@ -660,21 +667,7 @@ void clsTxtParser::BuildNameOrder() {
       return std::pair<TXTObjectPtr, std::string_view>(file.Item(at), file.Key(at));
     });
   }
-  ownedNames_.clear();
-  ownedNames_.shrink_to_fit();
-  keptNames_.clear();
-  keptNames_.shrink_to_fit();
-  namesFrom_ = 0;
-  keptHeads_.clear();
-  keptHeads_.shrink_to_fit();
-  keptShared_ = 0;
-  staleHeads_ = 0;
-  firstName_.clear();
-  filed_ = 0;
-  loadSorted_ = true;
-  idsInOrder_ = true;
-  lastName_ = {};
-  lastOwnedName_.clear();
+  ResetFiling();
 }
 
 void clsTxtParser::Renumber() {

@@ -235,6 +235,9 @@ class clsTxtParser : public kz::Object {
   void BuildNameOrder();
   void Renumber();
   void ResetRecords();
+  // Lets go of what the filing of a load's records keeps (see FileLoaded), for the
+  // next load: when the collections are made, and when the records are dropped.
+  void ResetFiling();
   void FreeDocument();
 
   std::string lastError_;
