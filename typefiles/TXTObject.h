@@ -55,6 +55,13 @@ class clsTXTObject : public kz::Object {
   clsTXTObject() = default;
   // A record whose values live on `resource` (see above).
   explicit clsTXTObject(std::pmr::memory_resource* resource) : onResource_(resource != Heap()), cells_(resource) {}
+  // The same on a resource that is not the global heap, with room for `values` values
+  // (kValueBytes each) at `room`, which the caller took from that resource: a reader
+  // that makes many records takes their room itself, as it makes them. At most
+  // UINT32_MAX values; `room` null when there are none.
+  static constexpr size_t kValueBytes = 8;
+  clsTXTObject(std::pmr::memory_resource* resource, void* room, size_t values) noexcept
+      : onResource_(true), cells_(resource, room, values) {}
   clsTXTObject(const clsTXTObject& o);
   clsTXTObject& operator=(const clsTXTObject& o);
   clsTXTObject(clsTXTObject&& o);
@@ -404,6 +411,7 @@ class clsTXTObject : public kz::Object {
     uint64_t bits_ = kEmptyBits;
   };
   static_assert(std::endian::native == std::endian::little, "texts inside a cell are read in byte order");
+  static_assert(sizeof(Cell) == kValueBytes && alignof(Cell) <= kValueBytes, "a value takes kValueBytes");
 
   // The record's cells, on its resource: their place, count and room (32 bits each) and
   // the resource, in 24 bytes where a std::pmr::vector takes 32 (a record is 56 bytes, not
@@ -413,6 +421,9 @@ class clsTXTObject : public kz::Object {
   class CellList {
    public:
     explicit CellList(std::pmr::memory_resource* resource) noexcept : resource_(resource) {}
+    // No cells, and room for `capacity` at `room`, taken from `resource`.
+    CellList(std::pmr::memory_resource* resource, void* room, size_t capacity) noexcept
+        : cells_(static_cast<Cell*>(room)), capacity_(static_cast<uint32_t>(capacity)), resource_(resource) {}
     // A copy of o's cells on `resource`.
     CellList(const CellList& o, std::pmr::memory_resource* resource);
     CellList(const CellList&) = delete;

@@ -153,11 +153,14 @@ class clsTxtParser::RecordStore {
 
   // A record of the store's, in the order they are made; handed out as a TXTObjectPtr
   // (sharing the store's ownership) when it is filed.
-  clsTXTObject* NewRecord() {
+  // Its values' room, for `values` of them, is taken at once.
+  clsTXTObject* NewRecord(size_t values) {
+    if (values > std::numeric_limits<uint32_t>::max()) throw std::length_error("clsTxtParser: too many values");
     if (slabs_.empty() || slabs_.back().count == slabs_.back().capacity)
       AddSlab(slabs_.empty() ? kFirstSlab : std::min(kMostSlab, slabs_.back().capacity * 2));
+    void* room = values > 0 ? arena_.Take(values * clsTXTObject::kValueBytes, clsTXTObject::kValueBytes) : nullptr;
     Slab& s = slabs_.back();
-    auto* record = ::new (static_cast<void*>(s.at + s.count)) clsTXTObject(&arena_);
+    auto* record = ::new (static_cast<void*>(s.at + s.count)) clsTXTObject(&arena_, room, values);
     ++s.count;
     ++count_;
     last_ = record;
@@ -209,15 +212,8 @@ class clsTxtParser::RecordStore {
       if (next_ == 0 && bytes > 0 && bytes <= std::numeric_limits<size_t>::max() / 2) TakeChunk(kz::PagePool::RoundUp(bytes), bytes);
     }
 
-   private:
-    static constexpr size_t kChunk = size_t{16} << 20;
-    static constexpr size_t kWriteAhead = 2048;
-    struct Chunk {
-      void* at;
-      size_t size;
-    };
-
-    void* do_allocate(size_t bytes, size_t align) override {
+    // do_allocate, called without going through the resource.
+    void* Take(size_t bytes, size_t align) {
       if (align > alignof(std::max_align_t) || bytes > std::numeric_limits<size_t>::max() / 2) throw std::bad_alloc();
       uintptr_t at = (next_ + align - 1) & ~(uintptr_t{align} - 1);
       if (next_ == 0 || at + bytes > end_) {
@@ -233,6 +229,16 @@ class clsTxtParser::RecordStore {
         __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 3);
       return reinterpret_cast<void*>(at);
     }
+
+   private:
+    static constexpr size_t kChunk = size_t{16} << 20;
+    static constexpr size_t kWriteAhead = 2048;
+    struct Chunk {
+      void* at;
+      size_t size;
+    };
+
+    void* do_allocate(size_t bytes, size_t align) override { return Take(bytes, align); }
     // A chunk of `size` bytes, of which `used` are expected to be filled.
     void TakeChunk(size_t size, size_t used = SIZE_MAX) {
       chunks_.reserve(chunks_.size() + 1);
@@ -326,9 +332,7 @@ void clsTxtParser::ResetFiling() {
 
 clsTXTObject* clsTxtParser::NewLoadedRecord(size_t values) {
   if (!store_) store_ = std::make_shared<RecordStore>();
-  clsTXTObject* record = store_->NewRecord();
-  record->ReserveValues(values);
-  return record;
+  return store_->NewRecord(values);
 }
 
 // ---------------------------------------------------------------------------------------
