@@ -124,7 +124,10 @@ void clsTXTObject::CellList::Reallocate(size_t capacity) {
 
 void clsTXTObject::CellList::Free() noexcept {
   static_assert(sizeof(void*) != 8 || sizeof(CellList) == 24, "a record's cells take 24 bytes");
-  clear();
+  // Only cells that own a block are called on; none is written to (the cells go with
+  // their block, which a reader's arena keeps to the end).
+  for (Cell *c = cells_, *end = cells_ + size_; c != end; ++c) c->FreeOwned();
+  size_ = 0;
   if (cells_) resource_->deallocate(cells_, size_t{capacity_} * sizeof(Cell), alignof(Cell));
   cells_ = nullptr;
   capacity_ = 0;

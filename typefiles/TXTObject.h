@@ -404,6 +404,14 @@ class clsTXTObject : public kz::Object {
       if ((bits_ >> 48) == 0 && bits_ != kEmptyBits) FreePointer();
       bits_ = kEmptyBits;
     }
+   public:
+    // Lets go of what the cell holds without setting it Empty: for a cell whose memory
+    // goes next, which is then no longer a cell.
+    void FreeOwned() noexcept {
+      if ((bits_ >> 48) == 0 && bits_ != kEmptyBits) FreePointer();
+    }
+
+   private:
     // Frees the block or object of a pointer cell of its own (a borrowed one stays).
     void FreePointer() noexcept;
     void CopyFrom(const Cell& o);

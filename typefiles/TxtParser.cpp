@@ -144,9 +144,14 @@ class clsTxtParser::RecordStore {
   RecordStore() = default;
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
+  // A record that still notes the fields it was read with holds nothing but what the
+  // reader put there, unchanged (every change lets go of them): cells in the arena's
+  // memory, texts there or in the bytes kept. It goes with that memory, unlooked at
+  // further; the others are destroyed (a value set since may own memory of its own).
   ~RecordStore() {
     for (const Slab& s : slabs_) {
-      for (size_t i = 0; i < s.count; ++i) s.at[i].~clsTXTObject();
+      for (size_t i = 0; i < s.count; ++i)
+        if (!s.at[i].NotesReadFields()) s.at[i].~clsTXTObject();
       kz::FreeTable(s.at, s.capacity * sizeof(clsTXTObject));
     }
   }

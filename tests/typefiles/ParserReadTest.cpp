@@ -403,6 +403,36 @@ TEST_F(ParserReadTest, LoadedRecordsOutliveTheParserAndCopyCleanly) {
   EXPECT_EQ(again.FindIndex(1)->ObjectName(), "SS_LASER_LONG_IDENTIFIER");
 }
 
+// The records' memory goes with the parser's last record: those left as they were read
+// go with it as they are, and a record given values of its own since (an object held
+// nowhere else, a text too long for its cell) lets go of them (LeakSanitizer sees the
+// text), also when the parser had it last and when a record outlives the parser.
+TEST_F(ParserReadTest, ValuesSetAfterTheLoadGoWithTheirRecords) {
+  const std::string text = GenericFile(3, 23, {"SS_A", "SS_B", "SS_C"});
+  for (const bool keepOne : {false, true}) {
+    SCOPED_TRACE(keepOne);
+    auto object = std::make_shared<kz::Object>();
+    const std::weak_ptr<kz::Object> seen = object;
+    TXTObjectPtr kept;
+    {
+      clsTxtParser p;
+      ASSERT_TRUE(LoadText(p, text, kTLaser)) << p.GetLastError();
+      for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(p.FindIndex(i)->NotesReadFields());
+      p.FindIndex(1)->SetValue(3, kz::Variant(kz::Variant::ObjectPtr(std::move(object))));
+      p.FindIndex(2)->SetValue(0, kz::Variant(std::string(300, 'y')));
+      EXPECT_FALSE(p.FindIndex(1)->NotesReadFields());
+      EXPECT_TRUE(p.FindIndex(0)->NotesReadFields());
+      if (keepOne) kept = p.FindIndex(0);
+    }
+    EXPECT_EQ(seen.expired(), !keepOne);
+    if (keepOne) {
+      EXPECT_EQ(kept->ObjectName(), "SS_A");
+      kept.reset();
+      EXPECT_TRUE(seen.expired());
+    }
+  }
+}
+
 // Loading and closing: the same records as a load, and the handle is gone afterwards,
 // also when the file is refused.
 TEST_F(ParserReadTest, LoadAndCloseReadsAsLoadAndClosesTheHandle) {
