@@ -74,29 +74,6 @@ bool StrayBytes(const char* p, size_t n) noexcept {
 
 }  // namespace
 
-// Nothing but the first field and the last one's end is looked at here, for it runs for
-// every record read: the bytes between them tell the rest (see Fields).
-void ReadFieldRun::Take(const Kz_Value* values, size_t n) noexcept {
-  if (n == 0 || broken_) return;
-  if (!values[0].field || !values[n - 1].fieldEnd || (begin_ && values[0].field != last_ + 1)) {
-    broken_ = true;
-    return;
-  }
-  if (!begin_) begin_ = values[0].field;
-  last_ = values[n - 1].fieldEnd;
-}
-
-std::string_view ReadFieldRun::Placed(std::string_view lasting) const noexcept {
-  if (broken_ || !begin_) return {};
-  const uintptr_t base = reinterpret_cast<uintptr_t>(lasting.data());
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(begin_), last = reinterpret_cast<uintptr_t>(last_);
-  if (lasting.empty() || begin < base || last < begin || last - base >= lasting.size() || *last_ != ';') return {};
-  size_t size = last - begin + 1;
-  const size_t after = lasting.size() - (last - base) - 1;  // the bytes after the ";"
-  if (after >= 2 && last_[1] == '\r' && last_[2] == '\n') size += 2;
-  return {begin_, size};
-}
-
 // The values were read one after another from the first field to the last one's end:
 // with no line end between, they are the fields there, back to back, each closed by
 // its ";" (a line's fields are read as they come, none passed over).
@@ -115,13 +92,6 @@ std::string_view ReadFieldRun::Fields(std::string_view lasting) const noexcept {
 std::string_view ReadFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept {
   const std::string_view placed = PlacedFieldsOf(values, n, lasting);
   return StandAsFormed(placed) ? placed : std::string_view();
-}
-
-std::string_view PlacedFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept {
-  if (lasting.empty()) return {};
-  ReadFieldRun run;
-  run.Take(values, n);
-  return run.Placed(lasting);
 }
 
 size_t SaveParts(size_t bytes, size_t records, size_t toForm, size_t partBytes, size_t mostParts, size_t helpers) noexcept {

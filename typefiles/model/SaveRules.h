@@ -2,6 +2,7 @@
 // What a type-file save decides on its own: which records' fields it may copy as they
 // were read, and how many threads form the rest.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "videdoded.h"
@@ -50,6 +51,37 @@ bool StandAsFormed(std::string_view placed) noexcept;
 // ReadFieldRun::Placed.
 std::string_view ReadFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept;
 std::string_view PlacedFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept;
+
+// Inline: a reader takes and places the fields of every record it reads. Nothing but
+// the first field and the last one's end is looked at, the bytes between them telling
+// the rest (see StandAsFormed).
+inline void ReadFieldRun::Take(const Kz_Value* values, size_t n) noexcept {
+  if (n == 0 || broken_) return;
+  if (!values[0].field || !values[n - 1].fieldEnd || (begin_ && values[0].field != last_ + 1)) {
+    broken_ = true;
+    return;
+  }
+  if (!begin_) begin_ = values[0].field;
+  last_ = values[n - 1].fieldEnd;
+}
+
+inline std::string_view ReadFieldRun::Placed(std::string_view lasting) const noexcept {
+  if (broken_ || !begin_) return {};
+  const uintptr_t base = reinterpret_cast<uintptr_t>(lasting.data());
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(begin_), last = reinterpret_cast<uintptr_t>(last_);
+  if (lasting.empty() || begin < base || last < begin || last - base >= lasting.size() || *last_ != ';') return {};
+  size_t size = last - begin + 1;
+  const size_t after = lasting.size() - (last - base) - 1;  // the bytes after the ";"
+  if (after >= 2 && last_[1] == '\r' && last_[2] == '\n') size += 2;
+  return {begin_, size};
+}
+
+inline std::string_view PlacedFieldsOf(const Kz_Value* values, size_t n, std::string_view lasting) noexcept {
+  if (lasting.empty()) return {};
+  ReadFieldRun run;
+  run.Take(values, n);
+  return run.Placed(lasting);
+}
 
 // How many parts a save's record lines are formed in, each by whichever thread comes to
 // it (1: all by the saving thread): lines copied as they were read cost next to nothing
