@@ -45,12 +45,17 @@ const std::shared_ptr<PropertyArena>& clsGalaxyParser::Arena() {
   return arena_;
 }
 
+const GalaxyParserLink& clsGalaxyParser::Link() {
+  if (!link_) link_ = GalaxyParserLink(weak_from_this(), nullptr);
+  return link_;
+}
+
 GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent) {
   // Made in the slab: a map makes one for each of its elements.
   GalaxyObjectPtr o = kzgalaxy::MakeInSlab<clsGalaxyObject>();
   o->id = ++ObjectCounter;
   o->SetParent(parent);
-  o->parser = weak_from_this();
+  o->parser = Link();
   return o;
 }
 

@@ -129,7 +129,11 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
   std::shared_ptr<clsTxtParser> TypeFileOf(int64_t t) const;
   std::shared_ptr<clsTXTObject> FindRecordID(const std::shared_ptr<clsTxtParser>& file, std::string_view id) const;
 
+  // The link every object made here holds (made at the first).
+  const GalaxyParserLink& Link();
+
   clsXMLParser xml_;
+  GalaxyParserLink link_;
   std::shared_ptr<PropertyArena> arena_;
   int32_t ObjectCounter = 0;
   std::string lastError_;
