@@ -389,18 +389,18 @@ bool clsXMLParser::SaveToFile(const std::string& path, int32_t mode) {
   return true;
 }
 
-clsXMLParser::Ref* clsXMLParser::Slot(int32_t bookmark) {
+clsXMLParser::Mark* clsXMLParser::Slot(int32_t bookmark) {
   if (bookmark <= base_ || bookmark > counter_) return nullptr;
   const size_t at = static_cast<size_t>(bookmark - base_) - 1;
   return at < bookmarks_.size() ? &bookmarks_[at] : nullptr;
 }
 
 pugi::xml_node clsXMLParser::Resolve(int32_t bookmark) const {
-  const Ref* slot = const_cast<clsXMLParser*>(this)->Slot(bookmark);
-  if (!slot) return pugi::xml_node();
-  const Ref& r = *slot;
-  if (!r.present || !Alive(r)) return pugi::xml_node();
-  return r.node;
+  const Mark* slot = const_cast<clsXMLParser*>(this)->Slot(bookmark);
+  if (!slot || !doc_) return pugi::xml_node();
+  const Mark& r = *slot;
+  if (!r.Present() || r.Dead()) return pugi::xml_node();
+  return r.Node();
 }
 
 bool clsXMLParser::InsertNodeBefore(const std::string& name, int32_t bookmark, const kz::Variant& text) {
@@ -469,33 +469,38 @@ void clsXMLParser::Forget(pugi::xml_node gone) {
   gone.traverse(walker);
 }
 
-void clsXMLParser::IndexAdd(const void* node, int32_t bookmark) {
-  if (const int32_t first = nodeIndex_.Get(node)) At(bookmark).nextSame = first;
-  nodeIndex_.Set(node, bookmark);
-}
-
 void clsXMLParser::IndexRemove(const void* node, int32_t bookmark) {
   const int32_t first = nodeIndex_.Get(node);
   if (first == 0) return;
+  const int32_t after = NextSame(bookmark);
   if (first == bookmark) {
-    nodeIndex_.Set(node, At(bookmark).nextSame);
-    return;
+    nodeIndex_.Set(node, after);
+  } else {
+    for (int32_t b = first; b != 0; b = NextSame(b))
+      if (NextSame(b) == bookmark) {
+        SetNextSame(b, after);
+        break;
+      }
   }
-  for (int32_t b = first; b != 0; b = At(b).nextSame)
-    if (At(b).nextSame == bookmark) {
-      At(b).nextSame = At(bookmark).nextSame;
-      return;
-    }
+  SetNextSame(bookmark, 0);
 }
 
 void clsXMLParser::IndexDropNode(const void* node) {
   const int32_t first = nodeIndex_.Get(node);
   if (first == 0) return;
-  for (int32_t b = first; b != 0; b = At(b).nextSame) At(b).dead = true;
+  for (int32_t b = first; b != 0;) {
+    At(b).Kill();
+    const int32_t next = NextSame(b);
+    SetNextSame(b, 0);
+    b = next;
+  }
   nodeIndex_.Set(node, 0);
 }
 
-void clsXMLParser::IndexClear() { nodeIndex_.Clear(); }
+void clsXMLParser::IndexClear() {
+  nodeIndex_.Clear();
+  sameNode_.clear();
+}
 
 bool clsXMLParser::DeleteNode(const std::string& path) {
   if (!doc_ || path.empty()) return false;
@@ -545,23 +550,22 @@ int32_t clsXMLParser::AddBookmark() { return AddBookmark(HasCurrentNode() ? curr
 int32_t clsXMLParser::AddBookmark(pugi::xml_node node) {
   if (counter_ == INT32_MAX) return 0;  // no number left: no bookmark
   ++counter_;
-  Ref r = Keep(doc_ ? node : pugi::xml_node());
-  r.present = true;
+  const Mark r(doc_ ? node : pugi::xml_node());
   // Every number from base_ on has its entry: the new one is the last.
-  if (!IsNullHandle(r.node)) {
-    if (const int32_t first = nodeIndex_.Exchange(r.node.internal_object(), counter_)) r.nextSame = first;
+  if (r.Address()) {
+    if (const int32_t first = nodeIndex_.Exchange(r.Address(), counter_)) SetNextSame(counter_, first);
   }
   bookmarks_.push_back(r);
   return counter_;
 }
 
 bool clsXMLParser::RemoveBookmark(int32_t bookmark) {
-  Ref* slot = Slot(bookmark);
+  Mark* slot = Slot(bookmark);
   if (!slot) return false;
-  Ref& r = *slot;
-  if (!r.present) return false;
-  if (Alive(r) && r.node) IndexRemove(r.node.internal_object(), bookmark);
-  r = Ref();
+  Mark& r = *slot;
+  if (!r.Present()) return false;
+  if (doc_ && !r.Dead() && r.Address()) IndexRemove(r.Address(), bookmark);
+  r = Mark();
   return true;
 }
 

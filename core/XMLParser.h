@@ -206,17 +206,36 @@ class clsXMLParser {
   int32_t StackDepth() const { return static_cast<int32_t>(stack_.size()); }
 
  private:
-  // A kept node: valid while its document is the current one and it was not deleted.
+  // A kept node of the stack: valid while its document is the current one and it was
+  // not deleted.
   struct Ref {
-    // Sixteen bytes: a map holds one for each of its objects.
     pugi::xml_node node;
     uint32_t generation : 30 = 0;  // the document's generation, as far as kGenerationMask
     uint32_t dead : 1 = 0;
-    uint32_t present : 1 = 0;  // a bookmark that was made and not removed
-    int32_t nextSame = 0;      // another bookmark of the same node (0: none)
   };
-  static_assert(sizeof(pugi::xml_node) != 8 || sizeof(Ref) == 16);
   static constexpr uint32_t kGenerationMask = (uint32_t{1} << 30) - 1;
+  // A bookmark's entry, eight bytes (a map holds one for each of its objects): its node's
+  // address, and in the low bits (a node's address is a multiple of eight) whether the
+  // bookmark was made and not removed, and whether its node was deleted. The entries
+  // are those of the current document only (a new document starts without any), so
+  // they need no generation.
+  class Mark {
+   public:
+    Mark() noexcept = default;
+    explicit Mark(pugi::xml_node n) noexcept : word_(reinterpret_cast<uintptr_t>(n.internal_object()) | kPresent) {}
+    pugi::xml_node Node() const noexcept {
+      return pugi::xml_node(reinterpret_cast<pugi::xml_node_struct*>(word_ & ~kFlags));
+    }
+    const void* Address() const noexcept { return reinterpret_cast<const void*>(word_ & ~kFlags); }
+    bool Present() const noexcept { return (word_ & kPresent) != 0; }
+    bool Dead() const noexcept { return (word_ & kDead) != 0; }
+    void Kill() noexcept { word_ |= kDead; }
+
+   private:
+    static constexpr uintptr_t kPresent = 1, kDead = 2, kFlags = 7;
+    uintptr_t word_ = 0;
+  };
+  static_assert(sizeof(Mark) == sizeof(void*));
 
   // Whether a node handle is null, read in place (a handle is its node's address): no
   // call into the library for the test every step of a walk makes.
@@ -242,15 +261,14 @@ class clsXMLParser {
   void NextGeneration() noexcept { generation_ = (generation_ + 1) & kGenerationMask; }
   pugi::xml_node Resolve(int32_t bookmark) const;
   // The entry of a bookmark of the current document; null for any other number.
-  Ref* Slot(int32_t bookmark);
+  Mark* Slot(int32_t bookmark);
   // The entry of a bookmark known to be of the current document.
-  Ref& At(int32_t bookmark) { return bookmarks_[static_cast<size_t>(bookmark - base_) - 1]; }
+  Mark& At(int32_t bookmark) { return bookmarks_[static_cast<size_t>(bookmark - base_) - 1]; }
   pugi::xml_attribute Attribute(const kz::Variant& key) const;
   void SetText(pugi::xml_node n, const std::string& text);
   void Forget(pugi::xml_node gone);
   // The node index: the first bookmark of each node, the others chained through
-  // Ref::nextSame.
-  void IndexAdd(const void* node, int32_t bookmark);
+  // sameNode_.
   void IndexRemove(const void* node, int32_t bookmark);
   void IndexDropNode(const void* node);
   void IndexClear();
@@ -259,7 +277,7 @@ class clsXMLParser {
   uint32_t generation_ = 0;
   pugi::xml_node current_;
   std::vector<Ref> stack_;
-  std::vector<Ref> bookmarks_;  // bookmark n at n - base_ - 1
+  std::vector<Mark> bookmarks_;  // bookmark n at n - base_ - 1
   // Bookmarks up to this number belong to earlier documents.
   int32_t base_ = 0;
   // The next attribute PutNodeAttr compares with, its name (null at the end), the element
@@ -274,6 +292,20 @@ class clsXMLParser {
   bool putTagged_ = false;
   // The bookmarks that point at a node (nodes of the current document).
   kzxml::NodeTable<int32_t> nodeIndex_;
+  // A bookmark made on a node that had one already -> the bookmark made before it on
+  // that node (rare: most nodes have one bookmark at most, and no entry here).
+  std::unordered_map<int32_t, int32_t> sameNode_;
+  int32_t NextSame(int32_t bookmark) const {
+    if (sameNode_.empty()) return 0;
+    auto it = sameNode_.find(bookmark);
+    return it == sameNode_.end() ? 0 : it->second;
+  }
+  void SetNextSame(int32_t bookmark, int32_t next) {
+    if (next)
+      sameNode_[bookmark] = next;
+    else
+      sameNode_.erase(bookmark);
+  }
   int32_t counter_ = 0;
   // The length of the last text GetXML made: room for the next one is taken at once.
   mutable size_t lastXmlSize_ = 0;
