@@ -113,7 +113,7 @@ int32_t clsXMLParser::ElementDepth(int32_t limit) const {
   return HasCurrentNode() ? ElementDepthBelow(current_, limit) : 0;
 }
 
-int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
+int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit, size_t* elements) {
   if (IsNullHandle(top)) return 0;
   int32_t depth = 1, most = 0;
   // Each node is asked for its type, its first child and its next sibling once, in the
@@ -122,6 +122,7 @@ int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
   kzxml::Node n = root.firstChild();
   while (n) {
     if (n.type() == pugi::node_element) {
+      if (elements) ++*elements;
       if (depth > most) most = depth;
       if (most > limit) return most;
       const kzxml::Node child = n.firstChild();

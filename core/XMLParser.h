@@ -80,6 +80,8 @@ class clsXMLParser {
   bool DeleteNode(const std::string& path);
   bool CreateDocument(const std::string& root, const std::string& ns);
   int32_t AddBookmark();
+  // Room for `more` bookmarks beyond those made, taken at once.
+  void ReserveBookmarks(size_t more) { bookmarks_.reserve(bookmarks_.size() + more); }
   // A bookmark of a node of the current document (the current node stays where it is).
   int32_t AddBookmark(pugi::xml_node node);
   bool RemoveBookmark(int32_t bookmark);
@@ -198,8 +200,10 @@ class clsXMLParser {
   // The levels of elements below the current element (its children are level 1),
   // counted no further than one past `limit`; 0 without a current element.
   int32_t ElementDepth(int32_t limit) const;
-  // The same below any element (0 for a null node or one without element children).
-  static int32_t ElementDepthBelow(pugi::xml_node top, int32_t limit);
+  // The same below any element (0 for a null node or one without element children);
+  // with `elements`, the elements walked below it are added there (all of them when the
+  // depth is within `limit`).
+  static int32_t ElementDepthBelow(pugi::xml_node top, int32_t limit, size_t* elements = nullptr);
   // Makes a node of the current document the current node (a reader that walked the
   // document itself hands the cursor back where it stopped); false for a null node.
   bool MoveTo(pugi::xml_node node);

@@ -393,12 +393,14 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
         if (gatesOnly && !IsGateType(TypeOf(c))) {
           // Not read now, only measured: a map that opens can be loaded.
           const int32_t room = kMaxDepth - depth - 1;
-          if (clsXMLParser::ElementDepthBelow(c.Handle(), room) > room) {
+          size_t below = 0;
+          if (clsXMLParser::ElementDepthBelow(c.Handle(), room, &below) > room) {
             lastError_ = DeeperText();
             reading.stoppedAt = c.Handle();
             ok = false;
             break;
           }
+          reading.parser.unreadElements_ += below + 1;
           continue;
         }
         GalaxyObjectPtr child = reading.parser.NewGalObject(self);

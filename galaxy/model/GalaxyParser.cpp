@@ -72,6 +72,7 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
   idIndexes_.clear();
   arena_.reset();
   ObjectCounter = 0;
+  unreadElements_ = 0;
   Good = false;
   FileName.clear();
 
@@ -104,6 +105,13 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
       Sectors.Add(sector, sector->key());
     } while (xml_.NextNode());
   }
+  // Opening every sector makes an object and a bookmark for each element below the
+  // sectors (the gates read now are read again then): the room for them is taken once
+  // rather than grown (room never used is never touched).
+  const size_t later = mdlGalaxy::ObjectsToOpenEverySector(static_cast<size_t>(ObjectCounter),
+                                                           static_cast<size_t>(Sectors.Count()), unreadElements_);
+  objects.Reserve(static_cast<size_t>(ObjectCounter) + later);
+  xml_.ReserveBookmarks(later);
   Good = true;
   FileName = path;
   return true;

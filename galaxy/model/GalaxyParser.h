@@ -134,6 +134,8 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
 
   clsXMLParser xml_;
   GalaxyParserLink link_;
+  // The elements below the sectors that ParseFile counted without reading them.
+  size_t unreadElements_ = 0;
   std::shared_ptr<PropertyArena> arena_;
   int32_t ObjectCounter = 0;
   std::string lastError_;

@@ -4,6 +4,7 @@
 // value the map cannot hold still fails the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,58 @@ TEST_F(StorageTest, NumbersAndTextsReadAsBefore) {
   EXPECT_EQ(s->NamedProperty("w"), Variant(int32_t{3}));
   EXPECT_EQ(s->NamedProperty("v"), Variant(int32_t{25}));
   EXPECT_EQ(s->Property(std::string_view("q"))->Value, Variant(""));
+}
+
+// Every object names the document that made it, whether it still reads its element or
+// has taken its properties; an object made elsewhere and read by a document names none;
+// none names a document that is gone.
+TEST_F(StorageTest, AnObjectNamesTheDocumentThatMadeItAndNoOther) {
+  LoadFirstSector();
+  EXPECT_EQ(ship->parser.lock(), doc);
+  EXPECT_EQ(sector->parser.lock(), doc);
+  ship->AddProperty("x", Variant(int32_t{1}));  // its properties taken
+  EXPECT_EQ(ship->parser.lock(), doc);
+  EXPECT_EQ(dock->parser.lock(), doc);
+
+  auto stray = std::make_shared<clsGalaxyObject>();
+  ASSERT_TRUE(doc->XML().SelectBookmark(sector->XMLBookmark));
+  ASSERT_TRUE(stray->FromXML(*doc, doc->XML(), true));
+  EXPECT_EQ(stray->parser.lock(), nullptr);
+  EXPECT_EQ(stray->NamedProperty("color"), Variant(int32_t{255}));
+
+  doc.reset();
+  EXPECT_EQ(ship->parser.lock(), nullptr);
+  EXPECT_EQ(dock->parser.lock(), nullptr);
+  EXPECT_EQ(stray->NamedProperty("color"), Variant(int32_t{255}));  // its document held still
+  EXPECT_EQ(Props(*dock), kDock);
+}
+
+// The room the object table takes at open is what opening every sector fills: no more,
+// and no growing while the sectors open.
+TEST_F(StorageTest, TheRoomTakenAtOpenIsWhatOpeningEverySectorFills) {
+  struct Case {
+    const char* name;
+    std::string map;
+  };
+  const Case cases[] = {
+      {"gates with children, docks with groups", galtest::kTwoSectors},
+      {"no sectors", "<universe xmlns=\"KZUNIVERS.xsd\"></universe>"},
+      {"empty sectors", "<universe><o t=\"1\" x=\"0\" y=\"0\"/><o t=\"1\" x=\"1\" y=\"0\"></o></universe>"},
+      {"gates only", "<universe><o t=\"1\"><o t=\"18\" s=\"0\"><o t=\"7\"/></o><o t=\"18\" s=\"1\"/></o></universe>"},
+      {"deep below a ship, text and comments beside",
+       "<universe><o t=\"1\"><!-- c --><o t=\"7\">x<o t=\"23\"><o t=\"23\"><o t=\"7\"/></o></o></o><o t=\"2\"/></o></universe>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc = std::make_shared<clsGalaxyParser>();
+    Load(c.map);
+    const size_t room = doc->objects.Room();
+    for (const GalaxyObjectPtr& s : doc->Sectors) ASSERT_TRUE(doc->LoadSectorChildren(s)) << doc->GetLastError();
+    size_t highest = 0;
+    for (const GalaxyObjectPtr& o : doc->objects) highest = std::max(highest, static_cast<size_t>(o->id));
+    EXPECT_EQ(room, highest);
+    EXPECT_EQ(doc->objects.Room(), room);
+  }
 }
 
 TEST(GalaxyObjectIndexById, AddingByIdIsAddingUnderItsKey) {
