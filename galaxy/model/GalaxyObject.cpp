@@ -413,7 +413,8 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
           reading.parser.unreadElements_ += below + 1;
           continue;
         }
-        GalaxyObjectPtr child = reading.parser.NewGalObject(self);
+        // Made holding the reading's link, which it keeps while it reads its element.
+        GalaxyObjectPtr child = reading.parser.NewGalObject(self, reading.link);
         if (!child->ReadElement(reading, c.Handle(), false, depth + 1)) {
           lastError_ = child->GetLastError();
           ok = false;

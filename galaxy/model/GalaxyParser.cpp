@@ -50,12 +50,14 @@ const GalaxyParserLink& clsGalaxyParser::Link() {
   return link_;
 }
 
-GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent) {
+GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent) { return NewGalObject(parent, Link()); }
+
+GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent, const GalaxyParserLink& link) {
   // Made in the slab: a map makes one for each of its elements.
   GalaxyObjectPtr o = kzgalaxy::MakeInSlab<clsGalaxyObject>();
   o->id = ++ObjectCounter;
   o->SetParent(parent);
-  o->parser = Link();
+  o->parser = link;
   return o;
 }
 

@@ -131,6 +131,8 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
 
   // The link every object made here holds (made at the first).
   const GalaxyParserLink& Link();
+  // NewGalObject holding `link` (a link to this document) from the start.
+  GalaxyObjectPtr NewGalObject(const GalaxyObjectPtr& parent, const GalaxyParserLink& link);
 
   clsXMLParser xml_;
   GalaxyParserLink link_;
