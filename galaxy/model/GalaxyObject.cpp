@@ -315,11 +315,6 @@ const char* TypeOf(kzxml::Node element) {
 
 }  // namespace
 
-namespace {
-// How far ahead of an element read its document's records are asked for.
-constexpr size_t kAheadBytes = 512;
-}  // namespace
-
 struct clsGalaxyObject::Reading {
   clsGalaxyParser& parser;
   // The parser and the document read: each object of that parser that reads its
@@ -394,11 +389,6 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       read.clear();
       bool ok = true;
       for (; c; c = c.nextSibling()) {
-        // The document keeps its records one after another in the order read: those of
-        // the next children are asked for a few lines ahead.
-        const char* const at = reinterpret_cast<const char*>(c.Handle().internal_object());
-        __builtin_prefetch(at + kAheadBytes);
-        __builtin_prefetch(at + kAheadBytes + 64);
         if (c.type() != pugi::node_element) continue;
         if (gatesOnly && !IsGateType(TypeOf(c))) {
           // Not read now, only measured: a map that opens can be loaded.
