@@ -456,6 +456,7 @@ std::string clsXMLParser::GetNodeNamespace() const {
 void clsXMLParser::Forget(pugi::xml_node gone) {
   for (auto& r : stack_)
     if (Alive(r) && r.node && IsAncestorOrSelf(gone, r.node)) r.dead = true;
+  IndexBookmarks();
   if (nodeIndex_.Empty()) return;
   // The bookmarks of every node of the subtree, found through the node index.
   IndexDropNode(gone.internal_object());
@@ -468,6 +469,18 @@ void clsXMLParser::Forget(pugi::xml_node gone) {
   } walker;
   walker.self = this;
   gone.traverse(walker);
+}
+
+void clsXMLParser::IndexBookmarks() {
+  if (indexed_) return;
+  // In the order made, as AddBookmark chains them once indexed.
+  for (size_t i = 0; i < bookmarks_.size(); ++i) {
+    const Mark& r = bookmarks_[i];
+    if (!doc_ || !r.Present() || r.Dead() || !r.Address()) continue;
+    const int32_t bookmark = base_ + static_cast<int32_t>(i) + 1;
+    if (const int32_t first = nodeIndex_.Exchange(r.Address(), bookmark)) SetNextSame(bookmark, first);
+  }
+  indexed_ = true;
 }
 
 void clsXMLParser::IndexRemove(const void* node, int32_t bookmark) {
@@ -501,6 +514,7 @@ void clsXMLParser::IndexDropNode(const void* node) {
 void clsXMLParser::IndexClear() {
   nodeIndex_.Clear();
   sameNode_.clear();
+  indexed_ = false;
 }
 
 bool clsXMLParser::DeleteNode(const std::string& path) {
@@ -553,7 +567,7 @@ int32_t clsXMLParser::AddBookmark(pugi::xml_node node) {
   ++counter_;
   const Mark r(doc_ ? node : pugi::xml_node());
   // Every number from base_ on has its entry: the new one is the last.
-  if (r.Address()) {
+  if (indexed_ && r.Address()) {
     if (const int32_t first = nodeIndex_.Exchange(r.Address(), counter_)) SetNextSame(counter_, first);
   }
   bookmarks_.push_back(r);
@@ -565,7 +579,7 @@ bool clsXMLParser::RemoveBookmark(int32_t bookmark) {
   if (!slot) return false;
   Mark& r = *slot;
   if (!r.Present()) return false;
-  if (doc_ && !r.Dead() && r.Address()) IndexRemove(r.Address(), bookmark);
+  if (indexed_ && doc_ && !r.Dead() && r.Address()) IndexRemove(r.Address(), bookmark);
   r = Mark();
   return true;
 }

@@ -7,9 +7,10 @@
 // use: a node that was deleted, or that belongs to an earlier document, is never
 // selected again (SelectBookmark gives False, Pop leaves the current node alone).
 // Bookmarks are numbered from 1, never twice in the life of the cursor (not even across
-// documents), and indexed by node, so selecting one and deleting a
-// node cost the same however many bookmarks the document has (deleting is linear in
-// the size of the deleted subtree).
+// documents), and indexed by node from the first node deleted on, so selecting one and
+// deleting a node cost the same however many bookmarks the document has (deleting is
+// linear in the size of the deleted subtree; the first delete in a document indexes its
+// bookmarks, once).
 //
 // A document read from a text is written back in that text's layout: what the cursor
 // did not change is copied byte for byte, what it changed is formed anew in the layout
@@ -272,7 +273,9 @@ class clsXMLParser {
   void SetText(pugi::xml_node n, const std::string& text);
   void Forget(pugi::xml_node gone);
   // The node index: the first bookmark of each node, the others chained through
-  // sameNode_.
+  // sameNode_. It is made at the first delete of a document (a document read and never
+  // cut takes no room for it), and kept up from then on.
+  void IndexBookmarks();
   void IndexRemove(const void* node, int32_t bookmark);
   void IndexDropNode(const void* node);
   void IndexClear();
@@ -294,8 +297,9 @@ class clsXMLParser {
   const char* putName_ = nullptr;
   pugi::xml_node putNode_;
   bool putTagged_ = false;
-  // The bookmarks that point at a node (nodes of the current document).
+  // The bookmarks that point at a node (nodes of the current document), once indexed.
   kzxml::NodeTable<int32_t> nodeIndex_;
+  bool indexed_ = false;
   // A bookmark made on a node that had one already -> the bookmark made before it on
   // that node (rare: most nodes have one bookmark at most, and no entry here).
   std::unordered_map<int32_t, int32_t> sameNode_;
