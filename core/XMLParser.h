@@ -311,7 +311,7 @@ class clsXMLParser {
   void SetNextSame(int32_t bookmark, int32_t next) {
     if (next)
       sameNode_[bookmark] = next;
-    else
+    else if (!sameNode_.empty())
       sameNode_.erase(bookmark);
   }
   int32_t counter_ = 0;
