@@ -46,7 +46,13 @@ const std::shared_ptr<PropertyArena>& clsGalaxyParser::Arena() {
 }
 
 const GalaxyParserLink& clsGalaxyParser::Link() {
-  if (!link_) link_ = GalaxyParserLink(weak_from_this(), nullptr);
+  // Made again while the document is not yet held by a shared pointer (its objects then
+  // name no document, as a weak reference to it would).
+  if (!linkNamesParser_) {
+    std::weak_ptr<clsGalaxyParser> self = weak_from_this();
+    linkNamesParser_ = !self.expired();
+    if (!link_ || linkNamesParser_) link_ = GalaxyParserLink(std::move(self), nullptr);
+  }
   return link_;
 }
 

@@ -136,6 +136,7 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
 
   clsXMLParser xml_;
   GalaxyParserLink link_;
+  bool linkNamesParser_ = false;
   // The elements below the sectors that ParseFile counted without reading them.
   size_t unreadElements_ = 0;
   std::shared_ptr<PropertyArena> arena_;
