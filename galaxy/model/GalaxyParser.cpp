@@ -157,13 +157,15 @@ void clsGalaxyParser::RemoveChildrenFromIndex(const GalaxyObjectPtr& obj) {
   }
 }
 
-void clsGalaxyParser::ForgetBookmarks(const GalaxyObjectPtr& obj) {
-  // The element is read again for a new object: whoever still holds this one keeps the
-  // properties it was read with.
-  obj->TakeProperties();
+void clsGalaxyParser::ForgetBookmarks(const GalaxyObjectPtr& obj, bool held) {
+  // The element is read again for a new object: whoever still holds this one (or an
+  // object above it in the part let go) keeps the properties it was read with. One that
+  // only its parent's list holds goes with that list, and needs none.
+  held = held || obj.use_count() > 1;
+  if (held) obj->TakeProperties();
   if (obj->XMLBookmark > 0) xml_.RemoveBookmark(obj->XMLBookmark);
   obj->XMLBookmark = 0;
-  for (const GalaxyObjectPtr& c : obj->Childs) ForgetBookmarks(c);
+  for (const GalaxyObjectPtr& c : obj->Childs) ForgetBookmarks(c, held);
 }
 
 bool clsGalaxyParser::LoadSectorChildren(const GalaxyObjectPtr& sector) {
@@ -187,7 +189,7 @@ bool clsGalaxyParser::LoadSectorChildren(const GalaxyObjectPtr& sector) {
       if (Sectors.Exists(c->key())) Sectors.Remove(c->key());
       objects.Remove(c->key());
       RemoveChildrenFromIndex(c);
-      ForgetBookmarks(c);
+      ForgetBookmarks(c, false);
     }
     DetachObjects(sector->Childs);
     sector->Childs.Clear();

@@ -116,7 +116,9 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
   void DetachObjects(GalaxyChildList& coll);
   void DetachAll();
   void RemoveChildrenFromIndex(const GalaxyObjectPtr& obj);
-  void ForgetBookmarks(const GalaxyObjectPtr& obj);
+  // The bookmarks of an object the document lets go and of its subtree; `held` when
+  // something beyond the document holds an object above it.
+  void ForgetBookmarks(const GalaxyObjectPtr& obj, bool held);
   // Whether an object has changed or has no element yet.
   bool AnyObjectPending() const;
   void AddDefaultSubObject(const GalaxyObjectPtr& parent, int32_t t, int32_t s);

@@ -132,6 +132,36 @@ TEST_F(StorageTest, ObjectsOutliveTheirDocumentReadAgainReplacedOrClosed) {
   EXPECT_EQ(Props(*copy->Childs.Item(1)), kGroup);
 }
 
+// A gate read at the open is read again when its sector opens: what is let go then and
+// still held (the gate with what it holds, or only an object inside it) keeps the values
+// it was read with, whatever the document's new objects change.
+TEST_F(StorageTest, AGateLetGoKeepsItsValuesWhereverItIsHeld) {
+  for (const bool holdGate : {true, false}) {
+    SCOPED_TRACE(holdGate ? "the gate held" : "only its ship held");
+    doc = std::make_shared<clsGalaxyParser>();
+    Load(galtest::kTwoSectors);
+    GalaxyObjectPtr gate = Child(Sector(1), 1);
+    GalaxyObjectPtr gateShip = Child(gate, 1);
+    // One of the two held, the other only through it (or not at all).
+    if (holdGate)
+      gateShip.reset();
+    else
+      gate.reset();
+    ASSERT_TRUE(doc->LoadSectorChildren(Sector(1))) << doc->GetLastError();
+    GalaxyObjectPtr newGate = Child(Sector(1), 2);
+    newGate->AddProperty("gx", Variant(int32_t{77}));
+    Child(newGate, 1)->AddProperty("s", Variant("SS_OTHER"));
+    ASSERT_TRUE(doc->UpdateObjectXML(newGate));
+    if (holdGate) {
+      EXPECT_EQ(Props(*gate), "t=18,s=0,x=100,y=0,z=-500,gid=0,gx=6,gy=2,gtid=1");
+      gateShip = Child(gate, 1);
+    }
+    EXPECT_EQ(Props(*gateShip), "t=7,s=SS_SH_A");
+    doc.reset();
+    EXPECT_EQ(Props(*gateShip), "t=7,s=SS_SH_A");
+  }
+}
+
 TEST_F(StorageTest, MovedObjectsKeepTheirProperties) {
   LoadFirstSector();
   ASSERT_TRUE(doc->MoveObject(ship, group, true)) << doc->GetLastError();
