@@ -42,6 +42,12 @@ class GalaxyObjectIndex {
   bool AddId(Ptr item, int32_t id) {
     const size_t at = static_cast<size_t>(id);
     if (id > 0 && other_.empty() && at < byId_.size() + kTableSlack) {
+      if (at == byId_.size() && at < byId_.capacity()) {
+        // The next id, in room taken already (as a load takes it): appended.
+        byId_.push_back(std::move(item));
+        ++count_;
+        return true;
+      }
       Grow(at);
       if (byId_[at]) return false;
       byId_[at] = std::move(item);

@@ -309,6 +309,20 @@ TEST(GalaxyObjectIndexById, AddingByIdIsAddingUnderItsKey) {
   EXPECT_TRUE(index.Remove("3k"));
   EXPECT_TRUE(index.AddId(b, 3));
   EXPECT_EQ(index.Count(), 4);
+
+  // Ids in order into room taken at once, as a load adds them.
+  GalaxyObjectIndex loaded;
+  loaded.Reserve(5);
+  std::vector<std::shared_ptr<clsGalaxyObject>> made;
+  for (int32_t id = 1; id <= 5; ++id) {
+    made.push_back(std::make_shared<clsGalaxyObject>());
+    EXPECT_TRUE(loaded.AddId(made.back(), id)) << id;
+  }
+  EXPECT_FALSE(loaded.AddId(a, 5));
+  EXPECT_FALSE(loaded.AddId(a, 3));
+  EXPECT_EQ(loaded.Room(), 5u);
+  EXPECT_EQ(loaded.Count(), 5);
+  for (int32_t id = 1; id <= 5; ++id) EXPECT_EQ(loaded.Find(std::to_string(id) + "k"), made[static_cast<size_t>(id - 1)]);
 }
 
 }  // namespace
