@@ -113,7 +113,7 @@ int32_t clsXMLParser::ElementDepth(int32_t limit) const {
   return HasCurrentNode() ? ElementDepthBelow(current_, limit) : 0;
 }
 
-int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
+int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit, size_t* elements) {
   if (IsNullHandle(top)) return 0;
   int32_t depth = 1, most = 0;
   // Each node is asked for its type, its first child and its next sibling once, in the
@@ -122,6 +122,7 @@ int32_t clsXMLParser::ElementDepthBelow(pugi::xml_node top, int32_t limit) {
   kzxml::Node n = root.firstChild();
   while (n) {
     if (n.type() == pugi::node_element) {
+      if (elements) ++*elements;
       if (depth > most) most = depth;
       if (most > limit) return most;
       const kzxml::Node child = n.firstChild();
@@ -389,18 +390,18 @@ bool clsXMLParser::SaveToFile(const std::string& path, int32_t mode) {
   return true;
 }
 
-clsXMLParser::Ref* clsXMLParser::Slot(int32_t bookmark) {
+clsXMLParser::Mark* clsXMLParser::Slot(int32_t bookmark) {
   if (bookmark <= base_ || bookmark > counter_) return nullptr;
   const size_t at = static_cast<size_t>(bookmark - base_) - 1;
   return at < bookmarks_.size() ? &bookmarks_[at] : nullptr;
 }
 
 pugi::xml_node clsXMLParser::Resolve(int32_t bookmark) const {
-  const Ref* slot = const_cast<clsXMLParser*>(this)->Slot(bookmark);
-  if (!slot) return pugi::xml_node();
-  const Ref& r = *slot;
-  if (!r.present || !Alive(r)) return pugi::xml_node();
-  return r.node;
+  const Mark* slot = const_cast<clsXMLParser*>(this)->Slot(bookmark);
+  if (!slot || !doc_) return pugi::xml_node();
+  const Mark& r = *slot;
+  if (!r.Present() || r.Dead()) return pugi::xml_node();
+  return r.Node();
 }
 
 bool clsXMLParser::InsertNodeBefore(const std::string& name, int32_t bookmark, const kz::Variant& text) {
@@ -455,6 +456,7 @@ std::string clsXMLParser::GetNodeNamespace() const {
 void clsXMLParser::Forget(pugi::xml_node gone) {
   for (auto& r : stack_)
     if (Alive(r) && r.node && IsAncestorOrSelf(gone, r.node)) r.dead = true;
+  IndexBookmarks();
   if (nodeIndex_.Empty()) return;
   // The bookmarks of every node of the subtree, found through the node index.
   IndexDropNode(gone.internal_object());
@@ -469,33 +471,51 @@ void clsXMLParser::Forget(pugi::xml_node gone) {
   gone.traverse(walker);
 }
 
-void clsXMLParser::IndexAdd(const void* node, int32_t bookmark) {
-  if (const int32_t first = nodeIndex_.Get(node)) At(bookmark).nextSame = first;
-  nodeIndex_.Set(node, bookmark);
+void clsXMLParser::IndexBookmarks() {
+  if (indexed_) return;
+  // In the order made, as AddBookmark chains them once indexed.
+  for (size_t i = 0; i < bookmarks_.size(); ++i) {
+    const Mark& r = bookmarks_[i];
+    if (!doc_ || !r.Present() || r.Dead() || !r.Address()) continue;
+    const int32_t bookmark = base_ + static_cast<int32_t>(i) + 1;
+    if (const int32_t first = nodeIndex_.Exchange(r.Address(), bookmark)) SetNextSame(bookmark, first);
+  }
+  indexed_ = true;
 }
 
 void clsXMLParser::IndexRemove(const void* node, int32_t bookmark) {
   const int32_t first = nodeIndex_.Get(node);
   if (first == 0) return;
+  const int32_t after = NextSame(bookmark);
   if (first == bookmark) {
-    nodeIndex_.Set(node, At(bookmark).nextSame);
-    return;
+    nodeIndex_.Set(node, after);
+  } else {
+    for (int32_t b = first; b != 0; b = NextSame(b))
+      if (NextSame(b) == bookmark) {
+        SetNextSame(b, after);
+        break;
+      }
   }
-  for (int32_t b = first; b != 0; b = At(b).nextSame)
-    if (At(b).nextSame == bookmark) {
-      At(b).nextSame = At(bookmark).nextSame;
-      return;
-    }
+  SetNextSame(bookmark, 0);
 }
 
 void clsXMLParser::IndexDropNode(const void* node) {
   const int32_t first = nodeIndex_.Get(node);
   if (first == 0) return;
-  for (int32_t b = first; b != 0; b = At(b).nextSame) At(b).dead = true;
+  for (int32_t b = first; b != 0;) {
+    At(b).Kill();
+    const int32_t next = NextSame(b);
+    SetNextSame(b, 0);
+    b = next;
+  }
   nodeIndex_.Set(node, 0);
 }
 
-void clsXMLParser::IndexClear() { nodeIndex_.Clear(); }
+void clsXMLParser::IndexClear() {
+  nodeIndex_.Clear();
+  sameNode_.clear();
+  indexed_ = false;
+}
 
 bool clsXMLParser::DeleteNode(const std::string& path) {
   if (!doc_ || path.empty()) return false;
@@ -545,23 +565,22 @@ int32_t clsXMLParser::AddBookmark() { return AddBookmark(HasCurrentNode() ? curr
 int32_t clsXMLParser::AddBookmark(pugi::xml_node node) {
   if (counter_ == INT32_MAX) return 0;  // no number left: no bookmark
   ++counter_;
-  Ref r = Keep(doc_ ? node : pugi::xml_node());
-  r.present = true;
+  const Mark r(doc_ ? node : pugi::xml_node());
   // Every number from base_ on has its entry: the new one is the last.
-  if (!IsNullHandle(r.node)) {
-    if (const int32_t first = nodeIndex_.Exchange(r.node.internal_object(), counter_)) r.nextSame = first;
+  if (indexed_ && r.Address()) {
+    if (const int32_t first = nodeIndex_.Exchange(r.Address(), counter_)) SetNextSame(counter_, first);
   }
   bookmarks_.push_back(r);
   return counter_;
 }
 
 bool clsXMLParser::RemoveBookmark(int32_t bookmark) {
-  Ref* slot = Slot(bookmark);
+  Mark* slot = Slot(bookmark);
   if (!slot) return false;
-  Ref& r = *slot;
-  if (!r.present) return false;
-  if (Alive(r) && r.node) IndexRemove(r.node.internal_object(), bookmark);
-  r = Ref();
+  Mark& r = *slot;
+  if (!r.Present()) return false;
+  if (indexed_ && doc_ && !r.Dead() && r.Address()) IndexRemove(r.Address(), bookmark);
+  r = Mark();
   return true;
 }
 

@@ -7,9 +7,10 @@
 // use: a node that was deleted, or that belongs to an earlier document, is never
 // selected again (SelectBookmark gives False, Pop leaves the current node alone).
 // Bookmarks are numbered from 1, never twice in the life of the cursor (not even across
-// documents), and indexed by node, so selecting one and deleting a
-// node cost the same however many bookmarks the document has (deleting is linear in
-// the size of the deleted subtree).
+// documents), and indexed by node from the first node deleted on, so selecting one and
+// deleting a node cost the same however many bookmarks the document has (deleting is
+// linear in the size of the deleted subtree; the first delete in a document indexes its
+// bookmarks, once).
 //
 // A document read from a text is written back in that text's layout: what the cursor
 // did not change is copied byte for byte, what it changed is formed anew in the layout
@@ -80,6 +81,8 @@ class clsXMLParser {
   bool DeleteNode(const std::string& path);
   bool CreateDocument(const std::string& root, const std::string& ns);
   int32_t AddBookmark();
+  // Room for `more` bookmarks beyond those made, taken at once.
+  void ReserveBookmarks(size_t more) { bookmarks_.reserve(bookmarks_.size() + more); }
   // A bookmark of a node of the current document (the current node stays where it is).
   int32_t AddBookmark(pugi::xml_node node);
   bool RemoveBookmark(int32_t bookmark);
@@ -198,25 +201,46 @@ class clsXMLParser {
   // The levels of elements below the current element (its children are level 1),
   // counted no further than one past `limit`; 0 without a current element.
   int32_t ElementDepth(int32_t limit) const;
-  // The same below any element (0 for a null node or one without element children).
-  static int32_t ElementDepthBelow(pugi::xml_node top, int32_t limit);
+  // The same below any element (0 for a null node or one without element children);
+  // with `elements`, the elements walked below it are added there (all of them when the
+  // depth is within `limit`).
+  static int32_t ElementDepthBelow(pugi::xml_node top, int32_t limit, size_t* elements = nullptr);
   // Makes a node of the current document the current node (a reader that walked the
   // document itself hands the cursor back where it stopped); false for a null node.
   bool MoveTo(pugi::xml_node node);
   int32_t StackDepth() const { return static_cast<int32_t>(stack_.size()); }
 
  private:
-  // A kept node: valid while its document is the current one and it was not deleted.
+  // A kept node of the stack: valid while its document is the current one and it was
+  // not deleted.
   struct Ref {
-    // Sixteen bytes: a map holds one for each of its objects.
     pugi::xml_node node;
     uint32_t generation : 30 = 0;  // the document's generation, as far as kGenerationMask
     uint32_t dead : 1 = 0;
-    uint32_t present : 1 = 0;  // a bookmark that was made and not removed
-    int32_t nextSame = 0;      // another bookmark of the same node (0: none)
   };
-  static_assert(sizeof(pugi::xml_node) != 8 || sizeof(Ref) == 16);
   static constexpr uint32_t kGenerationMask = (uint32_t{1} << 30) - 1;
+  // A bookmark's entry, eight bytes (a map holds one for each of its objects): its node's
+  // address, and in the low bits (a node's address is a multiple of eight) whether the
+  // bookmark was made and not removed, and whether its node was deleted. The entries
+  // are those of the current document only (a new document starts without any), so
+  // they need no generation.
+  class Mark {
+   public:
+    Mark() noexcept = default;
+    explicit Mark(pugi::xml_node n) noexcept : word_(reinterpret_cast<uintptr_t>(n.internal_object()) | kPresent) {}
+    pugi::xml_node Node() const noexcept {
+      return pugi::xml_node(reinterpret_cast<pugi::xml_node_struct*>(word_ & ~kFlags));
+    }
+    const void* Address() const noexcept { return reinterpret_cast<const void*>(word_ & ~kFlags); }
+    bool Present() const noexcept { return (word_ & kPresent) != 0; }
+    bool Dead() const noexcept { return (word_ & kDead) != 0; }
+    void Kill() noexcept { word_ |= kDead; }
+
+   private:
+    static constexpr uintptr_t kPresent = 1, kDead = 2, kFlags = 7;
+    uintptr_t word_ = 0;
+  };
+  static_assert(sizeof(Mark) == sizeof(void*));
 
   // Whether a node handle is null, read in place (a handle is its node's address): no
   // call into the library for the test every step of a walk makes.
@@ -242,15 +266,16 @@ class clsXMLParser {
   void NextGeneration() noexcept { generation_ = (generation_ + 1) & kGenerationMask; }
   pugi::xml_node Resolve(int32_t bookmark) const;
   // The entry of a bookmark of the current document; null for any other number.
-  Ref* Slot(int32_t bookmark);
+  Mark* Slot(int32_t bookmark);
   // The entry of a bookmark known to be of the current document.
-  Ref& At(int32_t bookmark) { return bookmarks_[static_cast<size_t>(bookmark - base_) - 1]; }
+  Mark& At(int32_t bookmark) { return bookmarks_[static_cast<size_t>(bookmark - base_) - 1]; }
   pugi::xml_attribute Attribute(const kz::Variant& key) const;
   void SetText(pugi::xml_node n, const std::string& text);
   void Forget(pugi::xml_node gone);
   // The node index: the first bookmark of each node, the others chained through
-  // Ref::nextSame.
-  void IndexAdd(const void* node, int32_t bookmark);
+  // sameNode_. It is made at the first delete of a document (a document read and never
+  // cut takes no room for it), and kept up from then on.
+  void IndexBookmarks();
   void IndexRemove(const void* node, int32_t bookmark);
   void IndexDropNode(const void* node);
   void IndexClear();
@@ -259,7 +284,7 @@ class clsXMLParser {
   uint32_t generation_ = 0;
   pugi::xml_node current_;
   std::vector<Ref> stack_;
-  std::vector<Ref> bookmarks_;  // bookmark n at n - base_ - 1
+  std::vector<Mark> bookmarks_;  // bookmark n at n - base_ - 1
   // Bookmarks up to this number belong to earlier documents.
   int32_t base_ = 0;
   // The next attribute PutNodeAttr compares with, its name (null at the end), the element
@@ -272,8 +297,23 @@ class clsXMLParser {
   const char* putName_ = nullptr;
   pugi::xml_node putNode_;
   bool putTagged_ = false;
-  // The bookmarks that point at a node (nodes of the current document).
+  // The bookmarks that point at a node (nodes of the current document), once indexed.
   kzxml::NodeTable<int32_t> nodeIndex_;
+  bool indexed_ = false;
+  // A bookmark made on a node that had one already -> the bookmark made before it on
+  // that node (rare: most nodes have one bookmark at most, and no entry here).
+  std::unordered_map<int32_t, int32_t> sameNode_;
+  int32_t NextSame(int32_t bookmark) const {
+    if (sameNode_.empty()) return 0;
+    auto it = sameNode_.find(bookmark);
+    return it == sameNode_.end() ? 0 : it->second;
+  }
+  void SetNextSame(int32_t bookmark, int32_t next) {
+    if (next)
+      sameNode_[bookmark] = next;
+    else if (!sameNode_.empty())
+      sameNode_.erase(bookmark);
+  }
   int32_t counter_ = 0;
   // The length of the last text GetXML made: room for the next one is taken at once.
   mutable size_t lastXmlSize_ = 0;

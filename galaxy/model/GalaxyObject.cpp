@@ -16,12 +16,24 @@
 
 using kz::Variant;
 
-SharedDocument::SharedDocument(std::shared_ptr<const pugi::xml_document> doc)
-    : hold_(doc ? new Hold{{1}, std::move(doc)} : nullptr) {}
+GalaxyParserLink::GalaxyParserLink(std::weak_ptr<clsGalaxyParser> parser, std::shared_ptr<const pugi::xml_document> doc)
+    : hold_(new Hold{{1}, std::move(parser), std::move(doc)}) {}
 
-void SharedDocument::reset() noexcept {
+void GalaxyParserLink::reset() noexcept {
   if (hold_ && __gnu_cxx::__exchange_and_add_dispatch(&hold_->refs, -1) == 1) delete hold_;
   hold_ = nullptr;
+}
+
+GalaxyParserLink GalaxyParserLink::WithDocument(std::shared_ptr<const pugi::xml_document> doc) const {
+  return GalaxyParserLink(hold_ ? hold_->parser : std::weak_ptr<clsGalaxyParser>(), std::move(doc));
+}
+
+bool GalaxyParserLink::SameParser(const GalaxyParserLink& o) const noexcept {
+  if (hold_ == o.hold_) return true;
+  static const std::weak_ptr<clsGalaxyParser> none;
+  const std::weak_ptr<clsGalaxyParser>& a = hold_ ? hold_->parser : none;
+  const std::weak_ptr<clsGalaxyParser>& b = o.hold_ ? o.hold_->parser : none;
+  return !a.owner_before(b) && !b.owner_before(a);
 }
 
 namespace {
@@ -182,9 +194,13 @@ void clsGalaxyObject::TakeFromElement() const {
     else
       taken.push_back(std::make_shared<clsProperty>(a.name(), ValueOf(a.value())));
   }
-  // The properties in place of the element, once all are made.
+  // The properties in place of the element, once all are made; the element's document
+  // is no longer held (the parser stays).
   properties_.swap(taken);
-  elementDoc_.reset();
+  if (doc)
+    parser = doc->Link();
+  else
+    parser.reset();
 }
 
 void clsGalaxyObject::TakeSubtreeProperties() {
@@ -301,14 +317,26 @@ const char* TypeOf(kzxml::Node element) {
 
 struct clsGalaxyObject::Reading {
   clsGalaxyParser& parser;
-  // The document read: each object that reads its element holds it.
-  SharedDocument doc;
+  // The parser and the document read: each object of that parser that reads its
+  // element holds both through this one link.
+  GalaxyParserLink link;
+  std::shared_ptr<const pugi::xml_document> doc;
   clsXMLParser& xml;
   // The element where reading failed (null while none did).
   pugi::xml_node stoppedAt;
   // The children read, a list for each level (kept from one element to the next).
   std::vector<std::vector<GalaxyObjectPtr>>& levels;
 };
+
+void clsGalaxyObject::HoldDocument(const Reading& reading) const {
+  if (parser.SameHold(reading.link)) return;
+  // The objects the reading parser made (all it reads but, at most, the first) share the
+  // reading's link; any other keeps its own parser.
+  if (parser.SameParser(reading.link))
+    parser = reading.link;
+  else
+    parser = parser.WithDocument(reading.doc);
+}
 
 std::string clsGalaxyObject::DeeperText() {
   return "Objects are nested deeper than " + std::to_string(kMaxDepth) + " levels.";
@@ -320,7 +348,8 @@ bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool g
     return false;
   }
   static thread_local std::vector<std::vector<GalaxyObjectPtr>> levels(kMaxDepth + 2);
-  Reading reading{parser, SharedDocument(xml.Document()), xml, pugi::xml_node(), levels};
+  Reading reading{parser, GalaxyParserLink(parser.weak_from_this(), xml.Document()), xml.Document(), xml,
+                  pugi::xml_node(), levels};
   // The elements are walked in the document itself: the cursor stays on this one, and
   // goes to the element where reading stopped when it fails.
   if (ReadElement(reading, xml.CurrentNode(), gatesOnly, 1)) return true;
@@ -345,7 +374,7 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
     // The properties are the element's attributes, read where they stand; a value a
     // property could not hold fails the load here, as it would taking the property.
     properties_.HoldElement(element);
-    elementDoc_ = reading.doc;
+    HoldDocument(reading);
     for (kzxml::Attr a = kzxml::Node(element).firstAttribute(); a; a = a.next()) CheckValue(a.value());
 
     if (!gatesOnly) Loaded = true;
@@ -364,15 +393,18 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
         if (gatesOnly && !IsGateType(TypeOf(c))) {
           // Not read now, only measured: a map that opens can be loaded.
           const int32_t room = kMaxDepth - depth - 1;
-          if (clsXMLParser::ElementDepthBelow(c.Handle(), room) > room) {
+          size_t below = 0;
+          if (clsXMLParser::ElementDepthBelow(c.Handle(), room, &below) > room) {
             lastError_ = DeeperText();
             reading.stoppedAt = c.Handle();
             ok = false;
             break;
           }
+          reading.parser.unreadElements_ += below + 1;
           continue;
         }
-        GalaxyObjectPtr child = reading.parser.NewGalObject(self);
+        // Made holding the reading's link, which it keeps while it reads its element.
+        GalaxyObjectPtr child = reading.parser.NewGalObject(self, reading.link);
         if (!child->ReadElement(reading, c.Handle(), false, depth + 1)) {
           lastError_ = child->GetLastError();
           ok = false;

@@ -87,28 +87,39 @@ class GalaxyPropertyList {
   uintptr_t word_ = 0;
 };
 
-// A hold of a document in one word, shared by the objects read from it at one time (one
-// count for all of them, so each object holds the document for one pointer).
-class SharedDocument {
+// The document that made an object (the parser) and, while the object reads its
+// element's attributes, the XML document of that element, held in one word: shared by
+// the objects made or read at one time (one count for all of them). A link without a
+// parser locks to null.
+class GalaxyParserLink {
  public:
-  SharedDocument() noexcept = default;
-  explicit SharedDocument(std::shared_ptr<const pugi::xml_document> doc);
-  SharedDocument(const SharedDocument& o) noexcept : hold_(o.hold_) {
+  GalaxyParserLink() noexcept = default;
+  GalaxyParserLink(std::weak_ptr<clsGalaxyParser> parser, std::shared_ptr<const pugi::xml_document> doc);
+  GalaxyParserLink(const GalaxyParserLink& o) noexcept : hold_(o.hold_) {
     if (hold_) __gnu_cxx::__atomic_add_dispatch(&hold_->refs, 1);
   }
-  SharedDocument& operator=(const SharedDocument& o) noexcept {
-    SharedDocument copy(o);
+  GalaxyParserLink& operator=(const GalaxyParserLink& o) noexcept {
+    GalaxyParserLink copy(o);
     std::swap(hold_, copy.hold_);
     return *this;
   }
-  ~SharedDocument() { reset(); }
+  ~GalaxyParserLink() { reset(); }
   void reset() noexcept;
+  // The parser; null when there is none or it is gone.
+  std::shared_ptr<clsGalaxyParser> lock() const noexcept { return hold_ ? hold_->parser.lock() : nullptr; }
+  // Whether two links are one hold (the same parser, the same document).
+  bool SameHold(const GalaxyParserLink& o) const noexcept { return hold_ == o.hold_; }
+  // Whether both name the same parser (or neither names one).
+  bool SameParser(const GalaxyParserLink& o) const noexcept;
+  // A link to the same parser that holds `doc` as well.
+  GalaxyParserLink WithDocument(std::shared_ptr<const pugi::xml_document> doc) const;
   explicit operator bool() const noexcept { return hold_ != nullptr; }
 
  private:
   // Counted as a shared pointer's count is (atomic only once the program has threads).
   struct Hold {
     _Atomic_word refs;
+    std::weak_ptr<clsGalaxyParser> parser;
     std::shared_ptr<const pugi::xml_document> doc;
   };
   Hold* hold_ = nullptr;
@@ -119,8 +130,9 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   // Objects nested deeper than this (a sector is level 1) are refused at load.
   static constexpr int32_t kMaxDepth = 64;
 
-  // The document that made the object (none for a free-standing object).
-  std::weak_ptr<clsGalaxyParser> parser;
+  // The document that made the object (none for a free-standing object); while the
+  // object reads its element, the same word holds that element's XML document.
+  mutable GalaxyParserLink parser;
   // Unique within the document; the first object gets 1.
   int32_t id = 0;
   // For a sector its 0-based position in the document's sector list at load.
@@ -253,13 +265,14 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
     if (properties_.HoldsElement()) TakeFromElement();
   }
   void TakeFromElement() const;
+  // `parser` holds the document being read as well (the element is read there).
+  void HoldDocument(const Reading& reading) const;
   // TakeProperties for the object and every descendant in memory.
   void TakeSubtreeProperties();
 
   std::weak_ptr<clsGalaxyObject> parent_;
   // The properties, or the element whose attributes are the properties (until they are
-  // taken), and that element's document (held: the element stays readable whatever
-  // becomes of the cursor; null once the properties are taken).
+  // taken; `parser` then holds that element's document as well, so that the element
+  // stays readable whatever becomes of the cursor).
   mutable GalaxyPropertyList properties_;
-  mutable SharedDocument elementDoc_;
 };

@@ -42,6 +42,12 @@ class GalaxyObjectIndex {
   bool AddId(Ptr item, int32_t id) {
     const size_t at = static_cast<size_t>(id);
     if (id > 0 && other_.empty() && at < byId_.size() + kTableSlack) {
+      if (at == byId_.size() && at < byId_.capacity()) {
+        // The next id, in room taken already (as a load takes it): appended.
+        byId_.push_back(std::move(item));
+        ++count_;
+        return true;
+      }
       Grow(at);
       if (byId_[at]) return false;
       byId_[at] = std::move(item);
@@ -75,6 +81,12 @@ class GalaxyObjectIndex {
     }
     return !other_.empty() && other_.erase(std::string(key)) > 0;
   }
+  // Room in the table for the ids up to `highest`, taken at once.
+  void Reserve(size_t highest) {
+    if (highest < kTableSlack && highest + 1 > byId_.capacity()) byId_.reserve(highest + 1);
+  }
+  // The highest id the table has room for without growing.
+  size_t Room() const noexcept { return byId_.capacity() ? byId_.capacity() - 1 : 0; }
   void Clear() noexcept {
     byId_.clear();
     other_.clear();
@@ -154,3 +166,15 @@ class GalaxyObjectIndex {
   size_t count_ = 0;
   std::unordered_map<std::string, Ptr> other_;
 };
+
+namespace mdlGalaxy {
+
+// The objects (and bookmarks) opening every sector of a map just opened makes: one for
+// each element below the sectors. `readAtOpen` objects were read at the open, `sectors`
+// of them sectors (the others, the gates with what they hold, are read again when their
+// sector opens), and `unread` elements below the sectors were only counted.
+inline size_t ObjectsToOpenEverySector(size_t readAtOpen, size_t sectors, size_t unread) noexcept {
+  return (readAtOpen > sectors ? readAtOpen - sectors : 0) + unread;
+}
+
+}  // namespace mdlGalaxy

@@ -45,12 +45,25 @@ const std::shared_ptr<PropertyArena>& clsGalaxyParser::Arena() {
   return arena_;
 }
 
-GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent) {
+const GalaxyParserLink& clsGalaxyParser::Link() {
+  // Made again while the document is not yet held by a shared pointer (its objects then
+  // name no document, as a weak reference to it would).
+  if (!linkNamesParser_) {
+    std::weak_ptr<clsGalaxyParser> self = weak_from_this();
+    linkNamesParser_ = !self.expired();
+    if (!link_ || linkNamesParser_) link_ = GalaxyParserLink(std::move(self), nullptr);
+  }
+  return link_;
+}
+
+GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent) { return NewGalObject(parent, Link()); }
+
+GalaxyObjectPtr clsGalaxyParser::NewGalObject(const GalaxyObjectPtr& parent, const GalaxyParserLink& link) {
   // Made in the slab: a map makes one for each of its elements.
   GalaxyObjectPtr o = kzgalaxy::MakeInSlab<clsGalaxyObject>();
   o->id = ++ObjectCounter;
   o->SetParent(parent);
-  o->parser = weak_from_this();
+  o->parser = link;
   return o;
 }
 
@@ -67,6 +80,7 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
   idIndexes_.clear();
   arena_.reset();
   ObjectCounter = 0;
+  unreadElements_ = 0;
   Good = false;
   FileName.clear();
 
@@ -99,6 +113,13 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
       Sectors.Add(sector, sector->key());
     } while (xml_.NextNode());
   }
+  // Opening every sector makes an object and a bookmark for each element below the
+  // sectors (the gates read now are read again then): the room for them is taken once
+  // rather than grown (room never used is never touched).
+  const size_t later = mdlGalaxy::ObjectsToOpenEverySector(static_cast<size_t>(ObjectCounter),
+                                                           static_cast<size_t>(Sectors.Count()), unreadElements_);
+  objects.Reserve(static_cast<size_t>(ObjectCounter) + later);
+  xml_.ReserveBookmarks(later);
   Good = true;
   FileName = path;
   return true;
@@ -136,13 +157,15 @@ void clsGalaxyParser::RemoveChildrenFromIndex(const GalaxyObjectPtr& obj) {
   }
 }
 
-void clsGalaxyParser::ForgetBookmarks(const GalaxyObjectPtr& obj) {
-  // The element is read again for a new object: whoever still holds this one keeps the
-  // properties it was read with.
-  obj->TakeProperties();
+void clsGalaxyParser::ForgetBookmarks(const GalaxyObjectPtr& obj, bool held) {
+  // The element is read again for a new object: whoever still holds this one (or an
+  // object above it in the part let go) keeps the properties it was read with. One that
+  // only its parent's list holds goes with that list, and needs none.
+  held = held || obj.use_count() > 1;
+  if (held) obj->TakeProperties();
   if (obj->XMLBookmark > 0) xml_.RemoveBookmark(obj->XMLBookmark);
   obj->XMLBookmark = 0;
-  for (const GalaxyObjectPtr& c : obj->Childs) ForgetBookmarks(c);
+  for (const GalaxyObjectPtr& c : obj->Childs) ForgetBookmarks(c, held);
 }
 
 bool clsGalaxyParser::LoadSectorChildren(const GalaxyObjectPtr& sector) {
@@ -166,7 +189,7 @@ bool clsGalaxyParser::LoadSectorChildren(const GalaxyObjectPtr& sector) {
       if (Sectors.Exists(c->key())) Sectors.Remove(c->key());
       objects.Remove(c->key());
       RemoveChildrenFromIndex(c);
-      ForgetBookmarks(c);
+      ForgetBookmarks(c, false);
     }
     DetachObjects(sector->Childs);
     sector->Childs.Clear();

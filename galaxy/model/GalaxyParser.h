@@ -116,7 +116,9 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
   void DetachObjects(GalaxyChildList& coll);
   void DetachAll();
   void RemoveChildrenFromIndex(const GalaxyObjectPtr& obj);
-  void ForgetBookmarks(const GalaxyObjectPtr& obj);
+  // The bookmarks of an object the document lets go and of its subtree; `held` when
+  // something beyond the document holds an object above it.
+  void ForgetBookmarks(const GalaxyObjectPtr& obj, bool held);
   // Whether an object has changed or has no element yet.
   bool AnyObjectPending() const;
   void AddDefaultSubObject(const GalaxyObjectPtr& parent, int32_t t, int32_t s);
@@ -129,7 +131,16 @@ class clsGalaxyParser : public kz::Object, public std::enable_shared_from_this<c
   std::shared_ptr<clsTxtParser> TypeFileOf(int64_t t) const;
   std::shared_ptr<clsTXTObject> FindRecordID(const std::shared_ptr<clsTxtParser>& file, std::string_view id) const;
 
+  // The link every object made here holds (made at the first).
+  const GalaxyParserLink& Link();
+  // NewGalObject holding `link` (a link to this document) from the start.
+  GalaxyObjectPtr NewGalObject(const GalaxyObjectPtr& parent, const GalaxyParserLink& link);
+
   clsXMLParser xml_;
+  GalaxyParserLink link_;
+  bool linkNamesParser_ = false;
+  // The elements below the sectors that ParseFile counted without reading them.
+  size_t unreadElements_ = 0;
   std::shared_ptr<PropertyArena> arena_;
   int32_t ObjectCounter = 0;
   std::string lastError_;

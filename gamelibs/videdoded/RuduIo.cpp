@@ -45,21 +45,30 @@ bool ReadAll(int32_t file, std::string& out, std::string& error) {
   if (size > at) {
     size_t want = static_cast<size_t>(size - at);
     ReserveLarge(out, want);
-    out.resize(want);
-    size_t have = 0;
-    while (have < want) {
-      int32_t got = RuDU_ReadFile(file, out.data() + have, static_cast<int32_t>(want - have));
-      if (got <= 0) {
-        if (got < 0 || RuDU_GetLastError() != 0) {
-          out.clear();
-          error = "Cannot read file " + std::to_string(file) + ": " + RuduErrorText();
-          return false;
+    std::string_view rest;
+    std::shared_ptr<const void> keep;
+    const auto f = rudu::HandleGetAs<rudu::FileObject>(file, rudu::kFileHandle);
+    if (f && !f->writable && ViewRest(file, rest, keep)) {
+      // A read handle that holds its content whole: copied from there at once (no
+      // zeros written first).
+      out.assign(rest.data(), rest.size());
+    } else {
+      out.resize(want);
+      size_t have = 0;
+      while (have < want) {
+        int32_t got = RuDU_ReadFile(file, out.data() + have, static_cast<int32_t>(want - have));
+        if (got <= 0) {
+          if (got < 0 || RuDU_GetLastError() != 0) {
+            out.clear();
+            error = "Cannot read file " + std::to_string(file) + ": " + RuduErrorText();
+            return false;
+          }
+          break;
         }
-        break;
+        have += static_cast<size_t>(got);
       }
-      have += static_cast<size_t>(got);
+      out.resize(have);
     }
-    out.resize(have);
   }
   char chunk[4096];
   for (;;) {

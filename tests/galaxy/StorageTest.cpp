@@ -4,6 +4,7 @@
 // value the map cannot hold still fails the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,36 @@ TEST_F(StorageTest, ObjectsOutliveTheirDocumentReadAgainReplacedOrClosed) {
   EXPECT_EQ(Props(*copy->Childs.Item(1)), kGroup);
 }
 
+// A gate read at the open is read again when its sector opens: what is let go then and
+// still held (the gate with what it holds, or only an object inside it) keeps the values
+// it was read with, whatever the document's new objects change.
+TEST_F(StorageTest, AGateLetGoKeepsItsValuesWhereverItIsHeld) {
+  for (const bool holdGate : {true, false}) {
+    SCOPED_TRACE(holdGate ? "the gate held" : "only its ship held");
+    doc = std::make_shared<clsGalaxyParser>();
+    Load(galtest::kTwoSectors);
+    GalaxyObjectPtr gate = Child(Sector(1), 1);
+    GalaxyObjectPtr gateShip = Child(gate, 1);
+    // One of the two held, the other only through it (or not at all).
+    if (holdGate)
+      gateShip.reset();
+    else
+      gate.reset();
+    ASSERT_TRUE(doc->LoadSectorChildren(Sector(1))) << doc->GetLastError();
+    GalaxyObjectPtr newGate = Child(Sector(1), 2);
+    newGate->AddProperty("gx", Variant(int32_t{77}));
+    Child(newGate, 1)->AddProperty("s", Variant("SS_OTHER"));
+    ASSERT_TRUE(doc->UpdateObjectXML(newGate));
+    if (holdGate) {
+      EXPECT_EQ(Props(*gate), "t=18,s=0,x=100,y=0,z=-500,gid=0,gx=6,gy=2,gtid=1");
+      gateShip = Child(gate, 1);
+    }
+    EXPECT_EQ(Props(*gateShip), "t=7,s=SS_SH_A");
+    doc.reset();
+    EXPECT_EQ(Props(*gateShip), "t=7,s=SS_SH_A");
+  }
+}
+
 TEST_F(StorageTest, MovedObjectsKeepTheirProperties) {
   LoadFirstSector();
   ASSERT_TRUE(doc->MoveObject(ship, group, true)) << doc->GetLastError();
@@ -200,6 +231,65 @@ TEST_F(StorageTest, NumbersAndTextsReadAsBefore) {
   EXPECT_EQ(s->Property(std::string_view("q"))->Value, Variant(""));
 }
 
+// Every object names the document that made it, whether it still reads its element or
+// has taken its properties; an object made elsewhere and read by a document names none;
+// none names a document that is gone.
+TEST_F(StorageTest, AnObjectNamesTheDocumentThatMadeItAndNoOther) {
+  LoadFirstSector();
+  EXPECT_EQ(ship->parser.lock(), doc);
+  EXPECT_EQ(sector->parser.lock(), doc);
+  ship->AddProperty("x", Variant(int32_t{1}));  // its properties taken
+  EXPECT_EQ(ship->parser.lock(), doc);
+  EXPECT_EQ(dock->parser.lock(), doc);
+
+  auto stray = std::make_shared<clsGalaxyObject>();
+  ASSERT_TRUE(doc->XML().SelectBookmark(sector->XMLBookmark));
+  ASSERT_TRUE(stray->FromXML(*doc, doc->XML(), true));
+  EXPECT_EQ(stray->parser.lock(), nullptr);
+  EXPECT_EQ(stray->NamedProperty("color"), Variant(int32_t{255}));
+
+  doc.reset();
+  EXPECT_EQ(ship->parser.lock(), nullptr);
+  EXPECT_EQ(dock->parser.lock(), nullptr);
+  EXPECT_EQ(stray->NamedProperty("color"), Variant(int32_t{255}));  // its document held still
+  EXPECT_EQ(Props(*dock), kDock);
+}
+
+// The room the object table takes at open is what opening every sector fills: no growing
+// while the sectors open, and no more than that (beyond the little the sectors' own
+// growth left).
+TEST_F(StorageTest, TheRoomTakenAtOpenIsWhatOpeningEverySectorFills) {
+  struct Case {
+    const char* name;
+    std::string map;
+  };
+  const Case cases[] = {
+      {"gates with children, docks with groups", galtest::kTwoSectors},
+      {"no sectors", "<universe xmlns=\"KZUNIVERS.xsd\"></universe>"},
+      {"empty sectors", "<universe><o t=\"1\" x=\"0\" y=\"0\"/><o t=\"1\" x=\"1\" y=\"0\"></o></universe>"},
+      {"gates only", "<universe><o t=\"1\"><o t=\"18\" s=\"0\"><o t=\"7\"/></o><o t=\"18\" s=\"1\"/></o></universe>"},
+      {"deep below a ship, text and comments beside",
+       "<universe><o t=\"1\"><!-- c --><o t=\"7\">x<o t=\"23\"><o t=\"23\"><o t=\"7\"/></o></o></o><o t=\"2\"/></o></universe>"},
+      {"a hundred ships", "<universe><o t=\"1\">" + [] {
+         std::string ships;
+         for (int i = 0; i < 100; ++i) ships += "<o t=\"7\" s=\"SS_" + std::to_string(i) + "\"/>";
+         return ships;
+       }() + "<o t=\"18\"/></o></universe>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc = std::make_shared<clsGalaxyParser>();
+    Load(c.map);
+    const size_t room = doc->objects.Room();
+    for (const GalaxyObjectPtr& s : doc->Sectors) ASSERT_TRUE(doc->LoadSectorChildren(s)) << doc->GetLastError();
+    size_t highest = 0;
+    for (const GalaxyObjectPtr& o : doc->objects) highest = std::max(highest, static_cast<size_t>(o->id));
+    EXPECT_GE(room, highest);
+    EXPECT_LE(room, highest + 2);
+    EXPECT_EQ(doc->objects.Room(), room);
+  }
+}
+
 TEST(GalaxyObjectIndexById, AddingByIdIsAddingUnderItsKey) {
   GalaxyObjectIndex index;
   auto a = std::make_shared<clsGalaxyObject>(), b = std::make_shared<clsGalaxyObject>();
@@ -219,6 +309,20 @@ TEST(GalaxyObjectIndexById, AddingByIdIsAddingUnderItsKey) {
   EXPECT_TRUE(index.Remove("3k"));
   EXPECT_TRUE(index.AddId(b, 3));
   EXPECT_EQ(index.Count(), 4);
+
+  // Ids in order into room taken at once, as a load adds them.
+  GalaxyObjectIndex loaded;
+  loaded.Reserve(5);
+  std::vector<std::shared_ptr<clsGalaxyObject>> made;
+  for (int32_t id = 1; id <= 5; ++id) {
+    made.push_back(std::make_shared<clsGalaxyObject>());
+    EXPECT_TRUE(loaded.AddId(made.back(), id)) << id;
+  }
+  EXPECT_FALSE(loaded.AddId(a, 5));
+  EXPECT_FALSE(loaded.AddId(a, 3));
+  EXPECT_EQ(loaded.Room(), 5u);
+  EXPECT_EQ(loaded.Count(), 5);
+  for (int32_t id = 1; id <= 5; ++id) EXPECT_EQ(loaded.Find(std::to_string(id) + "k"), made[static_cast<size_t>(id - 1)]);
 }
 
 }  // namespace

@@ -377,6 +377,40 @@ TEST_F(Cursor, DeletingASubtreeKillsExactlyItsBookmarks) {
 
 namespace {
 
+// Three bookmarks of one node, one removed (the first made, the middle or the last): the
+// other two still select the node and are removed once each; deleting the node then
+// kills them both, and a bookmark of a node made later at the same place is its own.
+TEST_F(Cursor, BookmarksOfOneNodeGoOneAtATime) {
+  for (int removed = 0; removed < 3; ++removed) {
+    SCOPED_TRACE(removed);
+    Load("<r><a/><b/></r>");
+    ASSERT_TRUE(x.SelectNode("/r/a"));
+    const int32_t marks[3] = {x.AddBookmark(), x.AddBookmark(), x.AddBookmark()};
+    ASSERT_TRUE(x.SelectNode("/r/b"));
+    const int32_t other = x.AddBookmark();
+    ASSERT_TRUE(x.RemoveBookmark(marks[removed]));
+    EXPECT_FALSE(x.SelectBookmark(marks[removed]));
+    for (int i = 0; i < 3; ++i) {
+      if (i == removed) continue;
+      ASSERT_TRUE(x.SelectBookmark(marks[i])) << i;
+      EXPECT_EQ(x.GetNodeName(), "a");
+    }
+    ASSERT_TRUE(x.SelectBookmark(marks[removed == 0 ? 1 : 0]));
+    ASSERT_TRUE(x.DeleteNode("."));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(x.SelectBookmark(marks[i])) << i;
+    ASSERT_TRUE(x.SelectBookmark(other));
+    EXPECT_EQ(x.GetNodeName(), "b");
+    ASSERT_TRUE(x.SelectRoot());
+    ASSERT_TRUE(x.CreateNode("c"));
+    const int32_t fresh = x.AddBookmark();
+    EXPECT_TRUE(x.RemoveBookmark(marks[removed == 2 ? 1 : 2]));  // dead, still there to remove once
+    EXPECT_TRUE(x.SelectBookmark(fresh));
+    EXPECT_EQ(x.GetNodeName(), "c");
+    EXPECT_TRUE(x.RemoveBookmark(fresh));
+    EXPECT_FALSE(x.SelectBookmark(fresh));
+  }
+}
+
 // Many bookmarks: deleting some subtrees, removing some bookmarks and adding new ones
 // leaves every other bookmark selectable on its own node.
 TEST_F(Cursor, ManyBookmarksStayExactThroughDeletes) {
