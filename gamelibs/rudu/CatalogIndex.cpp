@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -194,7 +195,8 @@ struct CatalogIndex::Fill {
   uint64_t dataSize;
   Entry* entries;
   uint32_t* folders;
-  uint64_t* slots;
+  uint64_t* slots;  // part b from slots + b * room
+  size_t room;      // a part that outgrows it keeps writing its last place
   size_t count;
   size_t capacity;
   uint64_t total;
@@ -280,13 +282,16 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
     stemHash = HashNoCase(std::string_view(p, stemEnd));
   }
   if (f.count == f.capacity) [[unlikely]]
-    GrowEntries(f, lineStart);
-  // Beside the entry, what sorting the slots takes, in blocks of their own: the folder,
-  // and the slot with the part it goes to counted.
+    GrowEntries(f, lineStart, b);
+  // Beside the entry, in blocks of their own: the folder, and the slot in its part (a
+  // part that outgrows its room keeps writing its last place: the slots are then
+  // sorted again once the lines are read).
   const size_t i = f.count++;
   f.folders[i] = folder;
-  f.slots[i] = (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
-  ++b.partSizes[stemHash >> 56];
+  const size_t part = stemHash >> 56;
+  const size_t filled = b.partSizes[part]++;
+  f.slots[part * f.room + std::min<size_t>(filled, f.room - 1)] =
+      (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
   f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), static_cast<uint32_t>(size),
                        nameStart, stemEnd, folder, f.total, stemHash};
   f.total += size;
@@ -415,35 +420,51 @@ size_t EstimatedEntries(const char* text, size_t n) {
 }
 }  // namespace
 
-__attribute__((always_inline)) inline void CatalogIndex::GrowEntries(Fill& f, size_t pos) {
+__attribute__((always_inline)) inline void CatalogIndex::GrowEntries(Fill& f, size_t pos, const Builder& b) {
   count_ = f.count;
-  GrowEntryBlocks(pos);
+  GrowEntryBlocks(pos, b.partSizes);
   f.entries = Entries();
   f.folders = reinterpret_cast<uint32_t*>(folderBlock_.data());
-  f.slots = reinterpret_cast<uint64_t*>(lineSlots_.data());
+  f.slots = reinterpret_cast<uint64_t*>(slotBlock_.data());
+  f.room = partRoom_;
   f.capacity = capacity_;
 }
 
-void CatalogIndex::GrowEntryBlocks(size_t pos) {
+size_t CatalogIndex::SlotPartRoom(size_t entries) {
+  // Five standard deviations above the mean (about one catalog in ten thousand has a
+  // part that outgrows it), and a few more for small counts.
+  const double mean = static_cast<double>(entries) / kSlotParts;
+  const auto room = static_cast<size_t>(mean + 5 * std::sqrt(mean)) + 4;
+  return (room + 7) / 8 * 8;
+}
+
+void CatalogIndex::GrowEntryBlocks(size_t pos, const uint32_t* partSizes) {
   // What the lines read so far promise for the rest, with a quarter to spare.
   const double perByte = static_cast<double>(count_) / static_cast<double>(std::max<size_t>(pos, 1));
   const size_t rest = static_cast<size_t>(perByte * static_cast<double>(textSize_ - std::min(pos, textSize_)));
   const size_t wanted = count_ + std::max(rest + rest / 4, count_ / 4) + 64;
-  TakeEntryBlocks(wanted);
+  TakeEntryBlocks(wanted, partSizes);
 }
 
-void CatalogIndex::TakeEntryBlocks(size_t wanted) {
+void CatalogIndex::TakeEntryBlocks(size_t wanted, const uint32_t* partSizes) {
+  const size_t room = SlotPartRoom(wanted);
   PageBlock entries(wanted * sizeof(Entry), PageBlock::kAnyBytes);
   PageBlock folders(wanted * sizeof(uint32_t), PageBlock::kAnyBytes);
-  PageBlock slots(wanted * sizeof(uint64_t), PageBlock::kAnyBytes);
+  PageBlock slots(kSlotParts * room * sizeof(uint64_t), PageBlock::kAnyBytes);
   if (count_) {
     std::memcpy(entries.data(), entryBlock_.data(), count_ * sizeof(Entry));
     std::memcpy(folders.data(), folderBlock_.data(), count_ * sizeof(uint32_t));
-    std::memcpy(slots.data(), lineSlots_.data(), count_ * sizeof(uint64_t));
+  }
+  if (partSizes) {
+    const auto* from = reinterpret_cast<const uint64_t*>(slotBlock_.data());
+    auto* to = reinterpret_cast<uint64_t*>(slots.data());
+    for (size_t b = 0; b < kSlotParts; ++b)
+      std::memcpy(to + b * room, from + b * partRoom_, std::min<size_t>(partSizes[b], partRoom_) * sizeof(uint64_t));
   }
   entryBlock_ = std::move(entries);
   folderBlock_ = std::move(folders);
-  lineSlots_ = std::move(slots);
+  slotBlock_ = std::move(slots);
+  partRoom_ = room;
   capacity_ = wanted;
 }
 
@@ -454,16 +475,20 @@ bool CatalogIndex::ParseText(uint64_t dataSize, std::string& why) {
   slots_.clear();
   slotsMade_.store(false);
   std::memset(slotStart_, 0, sizeof slotStart_);
+  std::memset(slotCount_, 0, sizeof slotCount_);
+  slotBlock_ = PageBlock();
+  partRoom_ = 0;
   dataName_.clear();
   dataSize_ = dataSize;
   total_ = 0;
   try {
-    TakeEntryBlocks(EstimatedEntries(text_.data(), textSize_));
+    TakeEntryBlocks(EstimatedEntries(text_.data(), textSize_), nullptr);
     Builder builder;
-    const bool read = ParseLines(builder, why);
-    if (read) SortSlots(builder);
-    lineSlots_ = PageBlock();
-    if (read) return true;
+    if (ParseLines(builder, why)) {
+      FinishSlots(builder);
+      return true;
+    }
+    slotBlock_ = PageBlock();
   } catch (const std::bad_alloc&) {
     why = "there is not enough memory to read it";
     return false;
@@ -560,35 +585,41 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
 
 bool CatalogIndex::ParseLines(Builder& builder, std::string& why) {
   Fill f{text_.data(), textSize_, dataSize_, Entries(), reinterpret_cast<uint32_t*>(folderBlock_.data()),
-         reinterpret_cast<uint64_t*>(lineSlots_.data()), count_, capacity_, total_, textSize_ > 0xffffffffULL};
+         reinterpret_cast<uint64_t*>(slotBlock_.data()), partRoom_, count_, capacity_, total_,
+         textSize_ > 0xffffffffULL};
   const bool read = ParseLinesInto(f, builder, why);
   count_ = f.count;
   total_ = f.total;
   return read;
 }
 
-void CatalogIndex::SortSlots(const Builder& b) {
-  slotBlock_ = PageBlock(count_ * sizeof(uint64_t), PageBlock::kAnyBytes);
+void CatalogIndex::FinishSlots(const Builder& b) {
   // Every folder but the top was added for an entry in it.
   folderHolds_.assign(folders_.size(), 1);
   folderHolds_[0] = b.topHolds;
+  std::memcpy(slotCount_, b.partSizes, sizeof slotCount_);
+  bool overflow = false;
+  for (size_t p = 0; p < kSlotParts; ++p) overflow |= b.partSizes[p] > partRoom_;
+  if (!overflow) {
+    for (size_t p = 0; p < kSlotParts; ++p) slotStart_[p] = static_cast<uint32_t>(p * partRoom_);
+    return;
+  }
+  // A part outgrew its room (a catalog naming one stem very many times, or an unlucky
+  // spread): the slots again from the entries, each part just as large as it is.
+  PageBlock block(count_ * sizeof(uint64_t), PageBlock::kAnyBytes);
   uint32_t fill[kSlotParts];
   uint32_t at = 0;
   for (size_t p = 0; p < kSlotParts; ++p) {
     slotStart_[p] = fill[p] = at;
     at += b.partSizes[p];
   }
-  slotStart_[kSlotParts] = at;
-  const uint64_t* const lineSlots = reinterpret_cast<const uint64_t*>(lineSlots_.data());
-  uint64_t* const slots = reinterpret_cast<uint64_t*>(slotBlock_.data());
+  uint64_t* const slots = reinterpret_cast<uint64_t*>(block.data());
+  const Entry* const entries = Entries();
   for (size_t i = 0; i < count_; ++i) {
-    const uint64_t slot = lineSlots[i];
-    uint32_t& to = fill[slot >> 56];
-    // The block is cold and each part a stream of its own: the line after the one
-    // being filled is fetched before it is reached.
-    __builtin_prefetch(slots + to + 8, 1);
-    slots[to++] = slot;
+    const uint64_t hash = entries[i].stemHash;
+    slots[fill[hash >> 56]++] = (hash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
   }
+  slotBlock_ = std::move(block);
 }
 
 // A later line of the same path hides the earlier ones: the table holds the last line

@@ -60,10 +60,16 @@ class KZ_EXPORT CatalogIndex {
   // they are still in the cache) for the file system's index, which would otherwise
   // read every entry back: part b holds SlotPart(b)[0, SlotPartSize(b)), each slot the
   // upper half of the stem's hash and the entry's number turned over in the lower
-  // half, in the order of the entries.
+  // half, in the order of the entries. The parts lie in one block, in their order,
+  // with room to spare between them.
   static constexpr size_t kSlotParts = 256;
   const uint64_t* SlotPart(size_t b) const { return reinterpret_cast<const uint64_t*>(slotBlock_.data()) + slotStart_[b]; }
-  size_t SlotPartSize(size_t b) const { return slotStart_[b + 1] - slotStart_[b]; }
+  size_t SlotPartSize(size_t b) const { return slotCount_[b]; }
+  // The room each part is given while the lines are read, for `entries` entries: the
+  // slots a part is expected to take (the hash spreads them evenly) and enough to spare
+  // that a part outgrows it hardly ever (the slots are then sorted again from the
+  // entries), in whole cache lines.
+  static size_t SlotPartRoom(size_t entries);
   // Each entry's folder (At(i).folder), one after another.
   const uint32_t* EntryFolders() const { return reinterpret_cast<const uint32_t*>(folderBlock_.data()); }
   // Whether folder k holds entries directly (the top may hold none).
@@ -97,18 +103,21 @@ class KZ_EXPORT CatalogIndex {
   struct Fill;     // the blocks the lines fill, and their counts while they are read
   bool ParseLines(Builder& b, std::string& why);
   bool ParseLinesInto(Fill& f, Builder& b, std::string& why);
-  // Sorts the slots the lines gave into their parts, and says which folders hold entries.
-  void SortSlots(const Builder& b);
-  PageBlock slotBlock_;
+  // Sets the parts' bounds from what the lines filled in (sorting the slots again
+  // from the entries when a part outgrew its room), and says which folders hold entries.
+  void FinishSlots(const Builder& b);
+  PageBlock slotBlock_;     // the slots, each written into its part as its line is read
   PageBlock folderBlock_;   // each entry's folder, written as its line is read
-  PageBlock lineSlots_;     // while the lines are read: each entry's slot, in their order
   std::vector<uint8_t> folderHolds_;
-  uint32_t slotStart_[kSlotParts + 1] = {};
+  size_t partRoom_ = 0;     // while the lines are read: the slots each part has room for
+  uint32_t slotStart_[kSlotParts] = {};
+  uint32_t slotCount_[kSlotParts] = {};
   // A larger block for the entries, when the lines from `pos` on are shorter than the first ones.
-  void GrowEntries(Fill& f, size_t pos);
-  void GrowEntryBlocks(size_t pos);
-  // Blocks for `wanted` entries, their folders and slots (those read so far moved over).
-  void TakeEntryBlocks(size_t wanted);
+  void GrowEntries(Fill& f, size_t pos, const Builder& b);
+  void GrowEntryBlocks(size_t pos, const uint32_t* partSizes);
+  // Blocks for `wanted` entries, their folders and slots (those read so far moved over;
+  // `partSizes` null when there are none).
+  void TakeEntryBlocks(size_t wanted, const uint32_t* partSizes);
   std::string catalogPath_;
   std::string dataName_;
   std::string dataPath_;
