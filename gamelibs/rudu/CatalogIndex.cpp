@@ -15,7 +15,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <atomic>
 #include <mutex>
+
+#if KZ_CATALOG_WIDE_LINES
+#include <immintrin.h>
+#endif
 
 #include "ErrorStore.h"
 #include "FdIo.h"
@@ -166,6 +171,34 @@ uint32_t CatalogIndex::AddFolder(uint32_t offset, uint32_t length, uint64_t hash
   return id;
 }
 
+namespace {
+
+std::atomic<bool>& WideLines() {
+#if KZ_CATALOG_WIDE_LINES
+  static std::atomic<bool> wide{__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                __builtin_cpu_supports("bmi2")};
+#else
+  static std::atomic<bool> wide{false};
+#endif
+  return wide;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool ReadCatalogLinesWide(bool wanted) {
+#if KZ_CATALOG_WIDE_LINES
+  const bool can = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+  const bool can = false;
+#endif
+  WideLines().store(wanted && can);
+  return wanted && can;
+}
+
+}  // namespace detail
+
 // The folders of the last lines, by the folder's length and last byte: most lines
 // name a folder met a few lines before, found here by comparing bytes (with those of
 // the line that last named it, where they lie in the text), without hashing.
@@ -297,15 +330,17 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   f.total += size;
 }
 
+// Bit masks over the first 64 bytes of a line: one bit a byte. The line ends at its
+// first control character (a sound line holds none before its end).
+struct detail::LineMasks {
+  uint64_t blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
+};
+
 #if defined(__SSE2__)
 
 namespace {
 
-// Bit masks over the first 64 bytes of a line: one bit a byte. The line ends at its
-// first control character (a sound line holds none before its end).
-struct LineMasks {
-  uint64_t blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
-};
+using detail::LineMasks;
 
 inline void AddChunk(LineMasks& m, const char* p, int shift) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -338,6 +373,24 @@ inline bool Digits(const char* end, size_t count, uint64_t& value) {
 
 inline int Highest(uint64_t x) { return 63 - __builtin_clzll(x); }
 
+#if KZ_CATALOG_WIDE_LINES
+// AddChunk over 32 bytes at once.
+KZ_CATALOG_WIDE_TARGET __attribute__((always_inline)) inline void AddWideChunk(LineMasks& m, const char* p, int shift) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i slash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'));
+  const __m256i separator = _mm256_or_si256(slash, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\')));
+  const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1f)), v);  // below 0x20
+  const __m256i control = _mm256_or_si256(low, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7f)));
+  const __m256i blank = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '));
+  const __m256i dot = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
+  m.blank |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(blank))) << shift;
+  m.slash |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(slash))) << shift;
+  m.separator |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(separator))) << shift;
+  m.dot |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(dot))) << shift;
+  m.control |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(control))) << shift;
+}
+#endif
+
 }  // namespace
 
 // A line of at most 63 bytes that is a sound entry with a size of up to eight
@@ -354,6 +407,27 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
     AddChunk(m, p + 48, 48);
     if (m.control == 0) return false;
   }
+  return EndShortLine(f, pos, b, m);
+}
+
+#if KZ_CATALOG_WIDE_LINES
+KZ_CATALOG_WIDE_TARGET __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLineWide(Fill& f, size_t& pos,
+                                                                                          Builder& b) {
+  char* const p = f.text + pos;
+  LineMasks m;
+  AddWideChunk(m, p, 0);
+  if (m.control == 0) {
+    AddWideChunk(m, p + 32, 32);
+    if (m.control == 0) return false;
+  }
+  return EndShortLine(f, pos, b, m);
+}
+#endif
+
+// ParseShortLine given the line's masks.
+__attribute__((always_inline)) inline bool CatalogIndex::EndShortLine(Fill& f, size_t& pos, Builder& b,
+                                                                      const LineMasks& m) {
+  char* const p = f.text + pos;
   // The first control character ends the line: a newline, or a return before one.
   const size_t lineEnd = static_cast<size_t>(__builtin_ctzll(m.control));
   size_t end = lineEnd;
@@ -387,9 +461,32 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   return true;
 }
 
+// The short lines from `pos` on while they start at most at `last`; their count. The
+// lines fill a copy of `f` (held in registers, where the caller's could change with
+// any entry written, as far as the compiler knows), which is handed back.
+size_t CatalogIndex::ShortLines(Fill& f, size_t& pos, Builder& b, size_t last) {
+  Fill l = f;
+  size_t at = pos, n = 0;
+  while (at <= last && ParseShortLine(l, at, b)) ++n;
+  f = l;
+  pos = at;
+  return n;
+}
+
+#if KZ_CATALOG_WIDE_LINES
+KZ_CATALOG_WIDE_TARGET size_t CatalogIndex::ShortLinesWide(Fill& f, size_t& pos, Builder& b, size_t last) {
+  Fill l = f;
+  size_t at = pos, n = 0;
+  while (at <= last && ParseShortLineWide(l, at, b)) ++n;
+  f = l;
+  pos = at;
+  return n;
+}
+#endif
+
 #else
 
-bool CatalogIndex::ParseShortLine(Fill&, size_t&, Builder&) { return false; }
+size_t CatalogIndex::ShortLines(Fill&, size_t&, Builder&, size_t) { return 0; }
 
 #endif
 
@@ -510,9 +607,16 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
   // The quick path reads 64 bytes from a line's start, and 8 before its size's end;
   // a text past 4 GB takes the general way throughout.
   const size_t quickLast = n >= 64 && !f.huge ? n - 64 : 0;
+#if KZ_CATALOG_WIDE_LINES
+  const bool wide = WideLines().load(std::memory_order_relaxed);
+#endif
   while (pos < n) {
     if (!first && pos >= 8) {
-      while (pos <= quickLast && ParseShortLine(f, pos, builder)) ++lineNo;
+#if KZ_CATALOG_WIDE_LINES
+      lineNo += wide ? ShortLinesWide(f, pos, builder, quickLast) : ShortLines(f, pos, builder, quickLast);
+#else
+      lineNo += ShortLines(f, pos, builder, quickLast);
+#endif
       if (pos >= n) break;
     }
     const void* nl = std::memchr(base + pos, '\n', n - pos);

@@ -15,6 +15,23 @@
 
 namespace rudu {
 
+// Where the processor may have them, catalog lines are read with 32-byte blocks (and
+// three-operand shifts) too, chosen when the program starts.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define KZ_CATALOG_WIDE_LINES 1
+#define KZ_CATALOG_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#else
+#define KZ_CATALOG_WIDE_LINES 0
+#endif
+
+namespace detail {
+struct LineMasks;  // what the quick path finds in a line's first bytes
+// Whether catalog lines are read with the processor's wider instructions where it has
+// them (the default), or the plain way; what is used from now on comes back. Tests
+// read lines both ways.
+KZ_EXPORT bool ReadCatalogLinesWide(bool wanted);
+}  // namespace detail
+
 class KZ_EXPORT CatalogIndex {
  public:
   struct Entry {
@@ -146,6 +163,12 @@ class KZ_EXPORT CatalogIndex {
   void AddEntry(Fill& f, size_t lineStart, size_t pathLength, uint64_t size, uint32_t nameStart, uint32_t stemEnd,
                 Builder& b);
   bool ParseShortLine(Fill& f, size_t& pos, Builder& b);
+  bool EndShortLine(Fill& f, size_t& pos, Builder& b, const detail::LineMasks& m);
+  size_t ShortLines(Fill& f, size_t& pos, Builder& b, size_t last);
+#if KZ_CATALOG_WIDE_LINES
+  KZ_CATALOG_WIDE_TARGET bool ParseShortLineWide(Fill& f, size_t& pos, Builder& b);
+  KZ_CATALOG_WIDE_TARGET size_t ShortLinesWide(Fill& f, size_t& pos, Builder& b, size_t last);
+#endif
   uint32_t FolderOf(uint32_t offset, uint32_t length, uint64_t hash, std::vector<uint32_t>& table);
   uint32_t AddFolder(uint32_t offset, uint32_t length, uint64_t hash, std::vector<uint32_t>& table, size_t slot);
 };
