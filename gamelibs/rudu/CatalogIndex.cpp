@@ -255,6 +255,16 @@ __attribute__((always_inline)) inline uint64_t HashRest(uint64_t h, const char* 
   return detail::Finish(h);
 }
 
+// HashRest where the eight bytes from each word's start may be read (up to seven past
+// `n`): the last, short word is one load with the bytes past `n` masked off, without
+// a branch on how many there are.
+__attribute__((always_inline)) inline uint64_t HashRestWide(uint64_t h, const char* p, size_t from, size_t n) {
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) h = detail::Mix(h, detail::FoldWord(detail::Load8(p + i)));
+  if (i < n) h = detail::Mix(h, detail::FoldWord(detail::Load8(p + i) & ~(~uint64_t{0} << (8 * (n - i)))));
+  return detail::Finish(h);
+}
+
 __attribute__((always_inline)) inline bool SameBytes(const char* a, const char* b, size_t n) {
   using namespace detail;
   size_t i = 0;
@@ -309,7 +319,8 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
       r.stemLength = stemEnd;
       r.state = HashWords(detail::kHashSeed ^ stemEnd, p, 0, whole);
     }
-    stemHash = HashRest(r.state, p, whole, stemEnd);
+    // On the quick path the stem ends before the line's 63rd byte, and 64 may be read.
+    stemHash = kWide ? HashRestWide(r.state, p, whole, stemEnd) : HashRest(r.state, p, whole, stemEnd);
   } else {
     b.topHolds = true;
     stemHash = HashNoCase(std::string_view(p, stemEnd));
@@ -323,8 +334,12 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   f.folders[i] = folder;
   const size_t part = stemHash >> 56;
   const size_t filled = b.partSizes[part]++;
-  f.slots[part * f.room + std::min<size_t>(filled, f.room - 1)] =
-      (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
+  uint64_t* const slot = f.slots + part * f.room + std::min<size_t>(filled, f.room - 1);
+  *slot = (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
+  // Each part is a stream of its own, too many for the processor to see: the line
+  // after the one being filled is fetched before it is reached (past the part's room
+  // it is the next part's, or just past the block: a fetch never faults).
+  __builtin_prefetch(slot + 8, 1);
   f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), static_cast<uint32_t>(size),
                        nameStart, stemEnd, folder, f.total, stemHash};
   f.total += size;

@@ -157,8 +157,8 @@ class KZ_EXPORT CatalogIndex {
   mutable std::mutex slotsLock_;
   void MakeSlots() const;
 
-  // kWide: 32 bytes from the line's start may be read (its folder is then compared as
-  // a block).
+  // kWide: 64 bytes from the line's start may be read (its folder is then compared as
+  // a block, and its stem's last word read whole).
   template <bool kWide>
   void AddEntry(Fill& f, size_t lineStart, size_t pathLength, uint64_t size, uint32_t nameStart, uint32_t stemEnd,
                 Builder& b);
