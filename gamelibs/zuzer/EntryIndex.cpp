@@ -138,11 +138,9 @@ void EntryIndex::Rehash(size_t size) {
 // path share a part of the table, so a later item of the same path stops there too.
 __attribute__((always_inline)) inline bool EntryIndex::Place(TableView t, uint64_t slot, size_t stop, size_t quickLast,
                                                              size_t& used) {
-  const uint32_t id = SlotEntry(slot);
-  const uint64_t high = slot & 0xffffffff00000000ULL;
-  const size_t mask = t.size - 1;
-  size_t s = t.Home(slot);
 #if defined(__SSE2__)
+  const uint64_t high = slot & 0xffffffff00000000ULL;
+  const size_t s = t.Home(slot);
   // Most slots go to the first empty slot of the four from their home on (at most
   // five slots of eight are taken: four taken in a row are rare), with none
   // of the same upper half before it: found without a branch on each slot (whether a
@@ -171,6 +169,16 @@ __attribute__((always_inline)) inline bool EntryIndex::Place(TableView t, uint64
     }
   }
 #endif
+  return Probe(t, slot, stop, used);
+}
+
+// Place's probe one slot after another, kept out of the placing loops (it holds more
+// than the quick look needs in registers, and is seldom taken).
+__attribute__((noinline)) bool EntryIndex::Probe(TableView t, uint64_t slot, size_t stop, size_t& used) {
+  const uint32_t id = SlotEntry(slot);
+  const uint64_t high = slot & 0xffffffff00000000ULL;
+  const size_t mask = t.size - 1;
+  size_t s = t.Home(slot);
   for (; t.slots[s] != kEmpty;) {
     if ((t.slots[s] & 0xffffffff00000000ULL) == high) {
       const uint32_t head = SlotEntry(t.slots[s]);

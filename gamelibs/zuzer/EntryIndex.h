@@ -173,6 +173,7 @@ class EntryIndex {
   // before `stop` and in the table.
   static constexpr size_t kNoStop = ~size_t{0};
   bool Place(TableView t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
+  bool Probe(TableView t, uint64_t slot, size_t stop, size_t& used);
   // Where a hash (or a slot, which keeps its upper half) is placed first: its top bits,
   // as many as the table's size takes.
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> homeShift_); }
