@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -14,7 +15,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <atomic>
 #include <mutex>
+
+#if KZ_CATALOG_WIDE_LINES
+#include <immintrin.h>
+#endif
 
 #include "ErrorStore.h"
 #include "FdIo.h"
@@ -165,6 +171,34 @@ uint32_t CatalogIndex::AddFolder(uint32_t offset, uint32_t length, uint64_t hash
   return id;
 }
 
+namespace {
+
+std::atomic<bool>& WideLines() {
+#if KZ_CATALOG_WIDE_LINES
+  static std::atomic<bool> wide{__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                __builtin_cpu_supports("bmi2")};
+#else
+  static std::atomic<bool> wide{false};
+#endif
+  return wide;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool ReadCatalogLinesWide(bool wanted) {
+#if KZ_CATALOG_WIDE_LINES
+  const bool can = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+  const bool can = false;
+#endif
+  WideLines().store(wanted && can);
+  return wanted && can;
+}
+
+}  // namespace detail
+
 // The folders of the last lines, by the folder's length and last byte: most lines
 // name a folder met a few lines before, found here by comparing bytes (with those of
 // the line that last named it, where they lie in the text), without hashing.
@@ -194,7 +228,8 @@ struct CatalogIndex::Fill {
   uint64_t dataSize;
   Entry* entries;
   uint32_t* folders;
-  uint64_t* slots;
+  uint64_t* slots;  // part b from slots + b * room
+  size_t room;      // a part that outgrows it keeps writing its last place
   size_t count;
   size_t capacity;
   uint64_t total;
@@ -217,6 +252,16 @@ __attribute__((always_inline)) inline uint64_t HashRest(uint64_t h, const char* 
   size_t i = from;
   for (; i + 8 <= n; i += 8) h = detail::Mix(h, detail::FoldWord(detail::Load8(p + i)));
   if (i < n) h = detail::Mix(h, detail::FoldWord(detail::LoadTail(p + i, n - i)));
+  return detail::Finish(h);
+}
+
+// HashRest where the eight bytes from each word's start may be read (up to seven past
+// `n`): the last, short word is one load with the bytes past `n` masked off, without
+// a branch on how many there are.
+__attribute__((always_inline)) inline uint64_t HashRestWide(uint64_t h, const char* p, size_t from, size_t n) {
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) h = detail::Mix(h, detail::FoldWord(detail::Load8(p + i)));
+  if (i < n) h = detail::Mix(h, detail::FoldWord(detail::Load8(p + i) & ~(~uint64_t{0} << (8 * (n - i)))));
   return detail::Finish(h);
 }
 
@@ -274,33 +319,43 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
       r.stemLength = stemEnd;
       r.state = HashWords(detail::kHashSeed ^ stemEnd, p, 0, whole);
     }
-    stemHash = HashRest(r.state, p, whole, stemEnd);
+    // On the quick path the stem ends before the line's 63rd byte, and 64 may be read.
+    stemHash = kWide ? HashRestWide(r.state, p, whole, stemEnd) : HashRest(r.state, p, whole, stemEnd);
   } else {
     b.topHolds = true;
     stemHash = HashNoCase(std::string_view(p, stemEnd));
   }
   if (f.count == f.capacity) [[unlikely]]
-    GrowEntries(f, lineStart);
-  // Beside the entry, what sorting the slots takes, in blocks of their own: the folder,
-  // and the slot with the part it goes to counted.
+    GrowEntries(f, lineStart, b);
+  // Beside the entry, in blocks of their own: the folder, and the slot in its part (a
+  // part that outgrows its room keeps writing its last place: the slots are then
+  // sorted again once the lines are read).
   const size_t i = f.count++;
   f.folders[i] = folder;
-  f.slots[i] = (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
-  ++b.partSizes[stemHash >> 56];
+  const size_t part = stemHash >> 56;
+  const size_t filled = b.partSizes[part]++;
+  uint64_t* const slot = f.slots + part * f.room + std::min<size_t>(filled, f.room - 1);
+  *slot = (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
+  // Each part is a stream of its own, too many for the processor to see: the line
+  // after the one being filled is fetched before it is reached (past the part's room
+  // it is the next part's, or just past the block: a fetch never faults).
+  __builtin_prefetch(slot + 8, 1);
   f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), static_cast<uint32_t>(size),
                        nameStart, stemEnd, folder, f.total, stemHash};
   f.total += size;
 }
 
+// Bit masks over the first 64 bytes of a line: one bit a byte. The line ends at its
+// first control character (a sound line holds none before its end).
+struct detail::LineMasks {
+  uint64_t blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
+};
+
 #if defined(__SSE2__)
 
 namespace {
 
-// Bit masks over the first 64 bytes of a line: one bit a byte. The line ends at its
-// first control character (a sound line holds none before its end).
-struct LineMasks {
-  uint64_t blank = 0, separator = 0, slash = 0, dot = 0, control = 0;
-};
+using detail::LineMasks;
 
 inline void AddChunk(LineMasks& m, const char* p, int shift) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -333,6 +388,24 @@ inline bool Digits(const char* end, size_t count, uint64_t& value) {
 
 inline int Highest(uint64_t x) { return 63 - __builtin_clzll(x); }
 
+#if KZ_CATALOG_WIDE_LINES
+// AddChunk over 32 bytes at once.
+KZ_CATALOG_WIDE_TARGET __attribute__((always_inline)) inline void AddWideChunk(LineMasks& m, const char* p, int shift) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i slash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'));
+  const __m256i separator = _mm256_or_si256(slash, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\')));
+  const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1f)), v);  // below 0x20
+  const __m256i control = _mm256_or_si256(low, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7f)));
+  const __m256i blank = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '));
+  const __m256i dot = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
+  m.blank |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(blank))) << shift;
+  m.slash |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(slash))) << shift;
+  m.separator |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(separator))) << shift;
+  m.dot |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(dot))) << shift;
+  m.control |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(control))) << shift;
+}
+#endif
+
 }  // namespace
 
 // A line of at most 63 bytes that is a sound entry with a size of up to eight
@@ -349,6 +422,27 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
     AddChunk(m, p + 48, 48);
     if (m.control == 0) return false;
   }
+  return EndShortLine(f, pos, b, m);
+}
+
+#if KZ_CATALOG_WIDE_LINES
+KZ_CATALOG_WIDE_TARGET __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLineWide(Fill& f, size_t& pos,
+                                                                                          Builder& b) {
+  char* const p = f.text + pos;
+  LineMasks m;
+  AddWideChunk(m, p, 0);
+  if (m.control == 0) {
+    AddWideChunk(m, p + 32, 32);
+    if (m.control == 0) return false;
+  }
+  return EndShortLine(f, pos, b, m);
+}
+#endif
+
+// ParseShortLine given the line's masks.
+__attribute__((always_inline)) inline bool CatalogIndex::EndShortLine(Fill& f, size_t& pos, Builder& b,
+                                                                      const LineMasks& m) {
+  char* const p = f.text + pos;
   // The first control character ends the line: a newline, or a return before one.
   const size_t lineEnd = static_cast<size_t>(__builtin_ctzll(m.control));
   size_t end = lineEnd;
@@ -382,9 +476,32 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseShortLine(Fill& f,
   return true;
 }
 
+// The short lines from `pos` on while they start at most at `last`; their count. The
+// lines fill a copy of `f` (held in registers, where the caller's could change with
+// any entry written, as far as the compiler knows), which is handed back.
+size_t CatalogIndex::ShortLines(Fill& f, size_t& pos, Builder& b, size_t last) {
+  Fill l = f;
+  size_t at = pos, n = 0;
+  while (at <= last && ParseShortLine(l, at, b)) ++n;
+  f = l;
+  pos = at;
+  return n;
+}
+
+#if KZ_CATALOG_WIDE_LINES
+KZ_CATALOG_WIDE_TARGET size_t CatalogIndex::ShortLinesWide(Fill& f, size_t& pos, Builder& b, size_t last) {
+  Fill l = f;
+  size_t at = pos, n = 0;
+  while (at <= last && ParseShortLineWide(l, at, b)) ++n;
+  f = l;
+  pos = at;
+  return n;
+}
+#endif
+
 #else
 
-bool CatalogIndex::ParseShortLine(Fill&, size_t&, Builder&) { return false; }
+size_t CatalogIndex::ShortLines(Fill&, size_t&, Builder&, size_t) { return 0; }
 
 #endif
 
@@ -415,35 +532,51 @@ size_t EstimatedEntries(const char* text, size_t n) {
 }
 }  // namespace
 
-__attribute__((always_inline)) inline void CatalogIndex::GrowEntries(Fill& f, size_t pos) {
+__attribute__((always_inline)) inline void CatalogIndex::GrowEntries(Fill& f, size_t pos, const Builder& b) {
   count_ = f.count;
-  GrowEntryBlocks(pos);
+  GrowEntryBlocks(pos, b.partSizes);
   f.entries = Entries();
   f.folders = reinterpret_cast<uint32_t*>(folderBlock_.data());
-  f.slots = reinterpret_cast<uint64_t*>(lineSlots_.data());
+  f.slots = reinterpret_cast<uint64_t*>(slotBlock_.data());
+  f.room = partRoom_;
   f.capacity = capacity_;
 }
 
-void CatalogIndex::GrowEntryBlocks(size_t pos) {
+size_t CatalogIndex::SlotPartRoom(size_t entries) {
+  // Five standard deviations above the mean (about one catalog in ten thousand has a
+  // part that outgrows it), and a few more for small counts.
+  const double mean = static_cast<double>(entries) / kSlotParts;
+  const auto room = static_cast<size_t>(mean + 5 * std::sqrt(mean)) + 4;
+  return (room + 7) / 8 * 8;
+}
+
+void CatalogIndex::GrowEntryBlocks(size_t pos, const uint32_t* partSizes) {
   // What the lines read so far promise for the rest, with a quarter to spare.
   const double perByte = static_cast<double>(count_) / static_cast<double>(std::max<size_t>(pos, 1));
   const size_t rest = static_cast<size_t>(perByte * static_cast<double>(textSize_ - std::min(pos, textSize_)));
   const size_t wanted = count_ + std::max(rest + rest / 4, count_ / 4) + 64;
-  TakeEntryBlocks(wanted);
+  TakeEntryBlocks(wanted, partSizes);
 }
 
-void CatalogIndex::TakeEntryBlocks(size_t wanted) {
+void CatalogIndex::TakeEntryBlocks(size_t wanted, const uint32_t* partSizes) {
+  const size_t room = SlotPartRoom(wanted);
   PageBlock entries(wanted * sizeof(Entry), PageBlock::kAnyBytes);
   PageBlock folders(wanted * sizeof(uint32_t), PageBlock::kAnyBytes);
-  PageBlock slots(wanted * sizeof(uint64_t), PageBlock::kAnyBytes);
+  PageBlock slots(kSlotParts * room * sizeof(uint64_t), PageBlock::kAnyBytes);
   if (count_) {
     std::memcpy(entries.data(), entryBlock_.data(), count_ * sizeof(Entry));
     std::memcpy(folders.data(), folderBlock_.data(), count_ * sizeof(uint32_t));
-    std::memcpy(slots.data(), lineSlots_.data(), count_ * sizeof(uint64_t));
+  }
+  if (partSizes) {
+    const auto* from = reinterpret_cast<const uint64_t*>(slotBlock_.data());
+    auto* to = reinterpret_cast<uint64_t*>(slots.data());
+    for (size_t b = 0; b < kSlotParts; ++b)
+      std::memcpy(to + b * room, from + b * partRoom_, std::min<size_t>(partSizes[b], partRoom_) * sizeof(uint64_t));
   }
   entryBlock_ = std::move(entries);
   folderBlock_ = std::move(folders);
-  lineSlots_ = std::move(slots);
+  slotBlock_ = std::move(slots);
+  partRoom_ = room;
   capacity_ = wanted;
 }
 
@@ -454,16 +587,20 @@ bool CatalogIndex::ParseText(uint64_t dataSize, std::string& why) {
   slots_.clear();
   slotsMade_.store(false);
   std::memset(slotStart_, 0, sizeof slotStart_);
+  std::memset(slotCount_, 0, sizeof slotCount_);
+  slotBlock_ = PageBlock();
+  partRoom_ = 0;
   dataName_.clear();
   dataSize_ = dataSize;
   total_ = 0;
   try {
-    TakeEntryBlocks(EstimatedEntries(text_.data(), textSize_));
+    TakeEntryBlocks(EstimatedEntries(text_.data(), textSize_), nullptr);
     Builder builder;
-    const bool read = ParseLines(builder, why);
-    if (read) SortSlots(builder);
-    lineSlots_ = PageBlock();
-    if (read) return true;
+    if (ParseLines(builder, why)) {
+      FinishSlots(builder);
+      return true;
+    }
+    slotBlock_ = PageBlock();
   } catch (const std::bad_alloc&) {
     why = "there is not enough memory to read it";
     return false;
@@ -485,9 +622,16 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
   // The quick path reads 64 bytes from a line's start, and 8 before its size's end;
   // a text past 4 GB takes the general way throughout.
   const size_t quickLast = n >= 64 && !f.huge ? n - 64 : 0;
+#if KZ_CATALOG_WIDE_LINES
+  const bool wide = WideLines().load(std::memory_order_relaxed);
+#endif
   while (pos < n) {
     if (!first && pos >= 8) {
-      while (pos <= quickLast && ParseShortLine(f, pos, builder)) ++lineNo;
+#if KZ_CATALOG_WIDE_LINES
+      lineNo += wide ? ShortLinesWide(f, pos, builder, quickLast) : ShortLines(f, pos, builder, quickLast);
+#else
+      lineNo += ShortLines(f, pos, builder, quickLast);
+#endif
       if (pos >= n) break;
     }
     const void* nl = std::memchr(base + pos, '\n', n - pos);
@@ -560,35 +704,41 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
 
 bool CatalogIndex::ParseLines(Builder& builder, std::string& why) {
   Fill f{text_.data(), textSize_, dataSize_, Entries(), reinterpret_cast<uint32_t*>(folderBlock_.data()),
-         reinterpret_cast<uint64_t*>(lineSlots_.data()), count_, capacity_, total_, textSize_ > 0xffffffffULL};
+         reinterpret_cast<uint64_t*>(slotBlock_.data()), partRoom_, count_, capacity_, total_,
+         textSize_ > 0xffffffffULL};
   const bool read = ParseLinesInto(f, builder, why);
   count_ = f.count;
   total_ = f.total;
   return read;
 }
 
-void CatalogIndex::SortSlots(const Builder& b) {
-  slotBlock_ = PageBlock(count_ * sizeof(uint64_t), PageBlock::kAnyBytes);
+void CatalogIndex::FinishSlots(const Builder& b) {
   // Every folder but the top was added for an entry in it.
   folderHolds_.assign(folders_.size(), 1);
   folderHolds_[0] = b.topHolds;
+  std::memcpy(slotCount_, b.partSizes, sizeof slotCount_);
+  bool overflow = false;
+  for (size_t p = 0; p < kSlotParts; ++p) overflow |= b.partSizes[p] > partRoom_;
+  if (!overflow) {
+    for (size_t p = 0; p < kSlotParts; ++p) slotStart_[p] = static_cast<uint32_t>(p * partRoom_);
+    return;
+  }
+  // A part outgrew its room (a catalog naming one stem very many times, or an unlucky
+  // spread): the slots again from the entries, each part just as large as it is.
+  PageBlock block(count_ * sizeof(uint64_t), PageBlock::kAnyBytes);
   uint32_t fill[kSlotParts];
   uint32_t at = 0;
   for (size_t p = 0; p < kSlotParts; ++p) {
     slotStart_[p] = fill[p] = at;
     at += b.partSizes[p];
   }
-  slotStart_[kSlotParts] = at;
-  const uint64_t* const lineSlots = reinterpret_cast<const uint64_t*>(lineSlots_.data());
-  uint64_t* const slots = reinterpret_cast<uint64_t*>(slotBlock_.data());
+  uint64_t* const slots = reinterpret_cast<uint64_t*>(block.data());
+  const Entry* const entries = Entries();
   for (size_t i = 0; i < count_; ++i) {
-    const uint64_t slot = lineSlots[i];
-    uint32_t& to = fill[slot >> 56];
-    // The block is cold and each part a stream of its own: the line after the one
-    // being filled is fetched before it is reached.
-    __builtin_prefetch(slots + to + 8, 1);
-    slots[to++] = slot;
+    const uint64_t hash = entries[i].stemHash;
+    slots[fill[hash >> 56]++] = (hash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
   }
+  slotBlock_ = std::move(block);
 }
 
 // A later line of the same path hides the earlier ones: the table holds the last line

@@ -15,6 +15,23 @@
 
 namespace rudu {
 
+// Where the processor may have them, catalog lines are read with 32-byte blocks (and
+// three-operand shifts) too, chosen when the program starts.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define KZ_CATALOG_WIDE_LINES 1
+#define KZ_CATALOG_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#else
+#define KZ_CATALOG_WIDE_LINES 0
+#endif
+
+namespace detail {
+struct LineMasks;  // what the quick path finds in a line's first bytes
+// Whether catalog lines are read with the processor's wider instructions where it has
+// them (the default), or the plain way; what is used from now on comes back. Tests
+// read lines both ways.
+KZ_EXPORT bool ReadCatalogLinesWide(bool wanted);
+}  // namespace detail
+
 class KZ_EXPORT CatalogIndex {
  public:
   struct Entry {
@@ -60,10 +77,16 @@ class KZ_EXPORT CatalogIndex {
   // they are still in the cache) for the file system's index, which would otherwise
   // read every entry back: part b holds SlotPart(b)[0, SlotPartSize(b)), each slot the
   // upper half of the stem's hash and the entry's number turned over in the lower
-  // half, in the order of the entries.
+  // half, in the order of the entries. The parts lie in one block, in their order,
+  // with room to spare between them.
   static constexpr size_t kSlotParts = 256;
   const uint64_t* SlotPart(size_t b) const { return reinterpret_cast<const uint64_t*>(slotBlock_.data()) + slotStart_[b]; }
-  size_t SlotPartSize(size_t b) const { return slotStart_[b + 1] - slotStart_[b]; }
+  size_t SlotPartSize(size_t b) const { return slotCount_[b]; }
+  // The room each part is given while the lines are read, for `entries` entries: the
+  // slots a part is expected to take (the hash spreads them evenly) and enough to spare
+  // that a part outgrows it hardly ever (the slots are then sorted again from the
+  // entries), in whole cache lines.
+  static size_t SlotPartRoom(size_t entries);
   // Each entry's folder (At(i).folder), one after another.
   const uint32_t* EntryFolders() const { return reinterpret_cast<const uint32_t*>(folderBlock_.data()); }
   // Whether folder k holds entries directly (the top may hold none).
@@ -97,18 +120,21 @@ class KZ_EXPORT CatalogIndex {
   struct Fill;     // the blocks the lines fill, and their counts while they are read
   bool ParseLines(Builder& b, std::string& why);
   bool ParseLinesInto(Fill& f, Builder& b, std::string& why);
-  // Sorts the slots the lines gave into their parts, and says which folders hold entries.
-  void SortSlots(const Builder& b);
-  PageBlock slotBlock_;
+  // Sets the parts' bounds from what the lines filled in (sorting the slots again
+  // from the entries when a part outgrew its room), and says which folders hold entries.
+  void FinishSlots(const Builder& b);
+  PageBlock slotBlock_;     // the slots, each written into its part as its line is read
   PageBlock folderBlock_;   // each entry's folder, written as its line is read
-  PageBlock lineSlots_;     // while the lines are read: each entry's slot, in their order
   std::vector<uint8_t> folderHolds_;
-  uint32_t slotStart_[kSlotParts + 1] = {};
+  size_t partRoom_ = 0;     // while the lines are read: the slots each part has room for
+  uint32_t slotStart_[kSlotParts] = {};
+  uint32_t slotCount_[kSlotParts] = {};
   // A larger block for the entries, when the lines from `pos` on are shorter than the first ones.
-  void GrowEntries(Fill& f, size_t pos);
-  void GrowEntryBlocks(size_t pos);
-  // Blocks for `wanted` entries, their folders and slots (those read so far moved over).
-  void TakeEntryBlocks(size_t wanted);
+  void GrowEntries(Fill& f, size_t pos, const Builder& b);
+  void GrowEntryBlocks(size_t pos, const uint32_t* partSizes);
+  // Blocks for `wanted` entries, their folders and slots (those read so far moved over;
+  // `partSizes` null when there are none).
+  void TakeEntryBlocks(size_t wanted, const uint32_t* partSizes);
   std::string catalogPath_;
   std::string dataName_;
   std::string dataPath_;
@@ -131,12 +157,18 @@ class KZ_EXPORT CatalogIndex {
   mutable std::mutex slotsLock_;
   void MakeSlots() const;
 
-  // kWide: 32 bytes from the line's start may be read (its folder is then compared as
-  // a block).
+  // kWide: 64 bytes from the line's start may be read (its folder is then compared as
+  // a block, and its stem's last word read whole).
   template <bool kWide>
   void AddEntry(Fill& f, size_t lineStart, size_t pathLength, uint64_t size, uint32_t nameStart, uint32_t stemEnd,
                 Builder& b);
   bool ParseShortLine(Fill& f, size_t& pos, Builder& b);
+  bool EndShortLine(Fill& f, size_t& pos, Builder& b, const detail::LineMasks& m);
+  size_t ShortLines(Fill& f, size_t& pos, Builder& b, size_t last);
+#if KZ_CATALOG_WIDE_LINES
+  KZ_CATALOG_WIDE_TARGET bool ParseShortLineWide(Fill& f, size_t& pos, Builder& b);
+  KZ_CATALOG_WIDE_TARGET size_t ShortLinesWide(Fill& f, size_t& pos, Builder& b, size_t last);
+#endif
   uint32_t FolderOf(uint32_t offset, uint32_t length, uint64_t hash, std::vector<uint32_t>& table);
   uint32_t AddFolder(uint32_t offset, uint32_t length, uint64_t hash, std::vector<uint32_t>& table, size_t slot);
 };

@@ -136,21 +136,20 @@ void EntryIndex::Rehash(size_t size) {
 // item of a stem path already placed goes first in its chain and hides the live item
 // of the same path. A probe that reaches `stop` places nothing: the items of a stem
 // path share a part of the table, so a later item of the same path stops there too.
-__attribute__((always_inline)) inline bool EntryIndex::Place(uint64_t slot, size_t stop, size_t& used) {
-  const uint32_t id = SlotEntry(slot);
-  const uint64_t high = slot & 0xffffffff00000000ULL;
-  const size_t mask = slots_.size() - 1;
-  size_t s = Home(slot);
+__attribute__((always_inline)) inline bool EntryIndex::Place(TableView t, uint64_t slot, size_t stop, size_t quickLast,
+                                                             size_t& used) {
 #if defined(__SSE2__)
+  const uint64_t high = slot & 0xffffffff00000000ULL;
+  const size_t s = t.Home(slot);
   // Most slots go to the first empty slot of the four from their home on (at most
   // five slots of eight are taken: four taken in a row are rare), with none
   // of the same upper half before it: found without a branch on each slot (whether a
   // slot is taken is a coin's throw at this load, and each wrong guess costs the
   // processor its pipeline). Anything else is left to the probe below.
-  if (s + 4 <= slots_.size() && (stop == kNoStop || stop <= s || stop >= s + 4)) {
+  if (s <= quickLast) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i upper = _mm_set1_epi64x(static_cast<long long>(high));
-    const uint64_t* const at = &slots_[s];
+    const uint64_t* const at = t.slots + s;
     unsigned empty = 0, same = 0;
     for (int k = 0; k < 2; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * k));
@@ -163,16 +162,26 @@ __attribute__((always_inline)) inline bool EntryIndex::Place(uint64_t slot, size
     if (empty != 0) {
       const unsigned first = static_cast<unsigned>(__builtin_ctz(empty));
       if ((same & ((1u << first) - 1)) == 0) {
-        slots_[s + first] = slot;
+        t.slots[s + first] = slot;
         ++used;
         return true;
       }
     }
   }
 #endif
-  for (; slots_[s] != kEmpty;) {
-    if ((slots_[s] & 0xffffffff00000000ULL) == high) {
-      const uint32_t head = SlotEntry(slots_[s]);
+  return Probe(t, slot, stop, used);
+}
+
+// Place's probe one slot after another, kept out of the placing loops (it holds more
+// than the quick look needs in registers, and is seldom taken).
+__attribute__((noinline)) bool EntryIndex::Probe(TableView t, uint64_t slot, size_t stop, size_t& used) {
+  const uint32_t id = SlotEntry(slot);
+  const uint64_t high = slot & 0xffffffff00000000ULL;
+  const size_t mask = t.size - 1;
+  size_t s = t.Home(slot);
+  for (; t.slots[s] != kEmpty;) {
+    if ((t.slots[s] & 0xffffffff00000000ULL) == high) {
+      const uint32_t head = SlotEntry(t.slots[s]);
       const Ref r = At(head), n = At(id);
       const uint32_t stemEnd = n.item->stemEnd;
       if (r.item->stemHash == n.item->stemHash && r.item->stemEnd == stemEnd &&
@@ -184,14 +193,14 @@ __attribute__((always_inline)) inline bool EntryIndex::Place(uint64_t slot, size
             break;
           }
         next_[id] = head;
-        slots_[s] = slot;
+        t.slots[s] = slot;
         return true;
       }
     }
     s = (s + 1) & mask;
     if (s == stop) return false;
   }
-  slots_[s] = slot;
+  t.slots[s] = slot;
   ++used;
   return true;
 }
@@ -230,9 +239,10 @@ void EntryIndex::GatherLayer(uint32_t layerId, const std::vector<uint8_t>& filte
     }
     out.slots = count ? catalog.SlotPart(0) : nullptr;
     out.base = layer.base;
-    for (size_t b = 0; b <= SortedSlots::kParts; ++b)
-      out.start[b] = b < SortedSlots::kParts ? static_cast<uint32_t>(catalog.SlotPart(b) - catalog.SlotPart(0))
-                                              : out.start[b - 1] + static_cast<uint32_t>(catalog.SlotPartSize(b - 1));
+    for (size_t b = 0; b < SortedSlots::kParts; ++b) {
+      out.start[b] = static_cast<uint32_t>(catalog.SlotPart(b) - catalog.SlotPart(0));
+      out.size[b] = static_cast<uint32_t>(catalog.SlotPartSize(b));
+    }
     return;
   }
   uint32_t counts[SortedSlots::kParts] = {};
@@ -250,9 +260,9 @@ void EntryIndex::GatherLayer(uint32_t layerId, const std::vector<uint8_t>& filte
   uint32_t at = 0;
   for (size_t b = 0; b < SortedSlots::kParts; ++b) {
     out.start[b] = at;
+    out.size[b] = counts[b];
     at += counts[b];
   }
-  out.start[SortedSlots::kParts] = at;
   out.block = rudu::PageBlock(size_t{at} * sizeof(uint64_t), rudu::PageBlock::kAnyBytes);
   uint64_t* const slots = reinterpret_cast<uint64_t*>(out.block.data());
   out.slots = slots;
@@ -276,23 +286,29 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
   // The table's range for each part: the next part's lines are fetched while this one
   // is placed (the parts' runs of each layer are short, so fetching slots ahead within
   // a run would leave most first touches of the table waiting on memory).
-  const size_t partSlots = slots_.size() / SortedSlots::kParts;
-  const size_t partShift = 64 - homeShift_ - 8;
+  const TableView t{slots_.data(), slots_.size(), homeShift_};
+  // The four slots from a home up to this one lie in the range (every part has at least four).
+  const size_t quickLast = (end == SortedSlots::kParts ? t.size : stop) - 4;
+  const size_t partSlots = t.size / SortedSlots::kParts;
+  const size_t partShift = 64 - t.shift - 8;
+  size_t placed = 0;
   for (size_t b = first; b < end; ++b) {
     if (b + 1 < end && partSlots >= 8) {
-      const uint64_t* next = &slots_[(b + 1) << partShift];
+      const uint64_t* next = t.slots + ((b + 1) << partShift);
       for (size_t k = 0; k < partSlots; k += 8) __builtin_prefetch(next + k, 1);
     }
     for (const SortedSlots& layer : sorted) {
-      const uint64_t* part = layer.Part(b);
+      const uint64_t* const part = layer.Part(b);
       const size_t n = layer.PartSize(b);
+      const uint32_t base = layer.base;
       for (size_t j = 0; j < n; ++j) {
-        if (j + kAhead < n) __builtin_prefetch(&slots_[Home(part[j + kAhead])], 1);
-        const uint64_t slot = layer.At(part, j);
-        if (!Place(slot, stop, used)) deferred.push_back(slot);
+        if (j + kAhead < n) __builtin_prefetch(t.slots + t.Home(part[j + kAhead]), 1);
+        const uint64_t slot = SortedSlots::Based(part[j], base);
+        if (!Place(t, slot, stop, quickLast, placed)) deferred.push_back(slot);
       }
     }
   }
+  used += placed;
 }
 
 void EntryIndex::AddCatalog(std::shared_ptr<const rudu::CatalogIndex> catalog) {
@@ -658,7 +674,10 @@ void EntryIndex::IndexAdded() {
     });
     for (size_t r = 0; r < kRanges; ++r) {
       usedSlots_ += used[r];
-      for (uint64_t slot : deferred[r]) Place(slot, kNoStop, usedSlots_);
+      {
+      const TableView t{slots_.data(), slots_.size(), homeShift_};
+      for (uint64_t slot : deferred[r]) Place(t, slot, kNoStop, t.size - 4, usedSlots_);
+    }
     }
   } catch (...) {
     // Never a table of left-over bytes for a find to read.

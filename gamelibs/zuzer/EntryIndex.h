@@ -140,11 +140,12 @@ class EntryIndex {
     rudu::PageBlock block;
     const uint64_t* slots = nullptr;
     uint32_t base = 0;
-    uint32_t start[kParts + 1] = {};
+    uint32_t start[kParts] = {};  // where each part begins in `slots` (a catalog's parts have room between them)
+    uint32_t size[kParts] = {};
     const uint64_t* Part(size_t b) const { return slots + start[b]; }
-    size_t PartSize(size_t b) const { return start[b + 1] - start[b]; }
-    uint64_t At(const uint64_t* part, size_t j) const {
-      const uint64_t s = part[j];
+    size_t PartSize(size_t b) const { return size[b]; }
+    // A slot of a part with `base` added to its item.
+    static uint64_t Based(uint64_t s, uint32_t base) {
       return (s & 0xffffffff00000000ULL) | static_cast<uint32_t>(~(~static_cast<uint32_t>(s) + base));
     }
   };
@@ -158,10 +159,21 @@ class EntryIndex {
   // placing) is kept in `deferred`, in order, to be placed afterwards.
   void PlaceParts(size_t first, size_t end, const std::vector<SortedSlots>& sorted, std::vector<uint64_t>& deferred,
                   size_t& used);
+  // The slot table as the placing loops hold it: copied into their own variables, since
+  // a store into the table could otherwise change (for all the compiler knows) the
+  // table's size and bounds, which would be fetched again after every slot placed.
+  struct TableView {
+    uint64_t* slots;
+    size_t size;
+    unsigned shift;
+    size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> shift); }
+  };
   // Places a slot; false, placing nothing, when the probe reaches the table index
-  // `stop` (kNoStop for none).
+  // `stop` (kNoStop for none). The four slots from a home up to `quickLast` are all
+  // before `stop` and in the table.
   static constexpr size_t kNoStop = ~size_t{0};
-  bool Place(uint64_t slot, size_t stop, size_t& used);
+  bool Place(TableView t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
+  bool Probe(TableView t, uint64_t slot, size_t stop, size_t& used);
   // Where a hash (or a slot, which keeps its upper half) is placed first: its top bits,
   // as many as the table's size takes.
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> homeShift_); }
