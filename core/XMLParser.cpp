@@ -565,6 +565,16 @@ bool clsXMLParser::RemoveBookmark(int32_t bookmark) {
   return true;
 }
 
+void clsXMLParser::PrefetchBookmark(int32_t bookmark) const noexcept {
+  if (bookmark <= base_ || bookmark > counter_) return;
+  const size_t at = static_cast<size_t>(bookmark - base_) - 1;
+  if (at >= bookmarks_.size()) return;
+  const char* node = static_cast<const char*>(kzxml::NodeAddress(bookmarks_[at].node));
+  if (!node) return;
+  // The node's record and the four lines after it: mostly its attributes.
+  for (int line = 0; line < 5; ++line) __builtin_prefetch(node + 64 * line);
+}
+
 bool clsXMLParser::SelectBookmark(int32_t bookmark) {
   pugi::xml_node n = Resolve(bookmark);
   if (!n) return false;
@@ -740,6 +750,31 @@ void clsXMLParser::AttrWriter::Append(const char* name, const char* value, size_
 
 void clsXMLParser::AttrWriter::Finish() {
   if (!appending_) DropRest();
+}
+
+bool clsXMLParser::AttrWriter::SeekNamed(const char* name) noexcept {
+  if (appending_ || !name || !*name) return false;
+  for (kzxml::Attr a = kzxml::Attr::First(element_); a; a = a.next()) {
+    const char* have = a.name();
+    if (*have && !IsNamespaceDecl(have) && SameText(have, name)) {
+      at_ = a;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool clsXMLParser::AttrWriter::SetNamed(const char* name, const char* value, size_t size) {
+  if (!SeekNamed(name)) return false;
+  if (!value) value = "", size = 0;
+  if (!SameText(at_.value(), value)) SetHere(value, size);
+  return true;
+}
+
+bool clsXMLParser::AttrWriter::SetNamedNumber(const char* name, int32_t n) {
+  if (!SeekNamed(name)) return false;
+  if (!IsDecimalOf(at_.value(), n)) SetNumberHere(n);
+  return true;
 }
 
 bool clsXMLParser::AppendNodeAttr(const char* name, const char* value) {
