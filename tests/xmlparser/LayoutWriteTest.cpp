@@ -427,3 +427,57 @@ TEST(LayoutWrite, NumbersHandedToTheWriterAreComparedAsTheirDecimal) {
 }
 
 }  // namespace
+
+namespace {
+
+// One attribute set by its name (the others not given) leaves the element and the text
+// written as the whole sequence does with every other attribute given as it stands; an
+// attribute the element lacks, or a namespace declaration, is not found and nothing
+// changes.
+TEST(LayoutWrite, AnAttributeSetByNameWritesWhatTheWholeSequenceWrites) {
+  const struct {
+    const char* source;
+    const char* name;
+    bool number;
+    int32_t n;
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"<r>\n  <e t=\"1\"  s='x'   z=\"30\" />\n</r>", "z", true, 31, "", true},
+      {"<r>\n  <e t=\"1\"  s='x'   z=\"30\" />\n</r>", "z", true, 30, "", true},
+      {"<r>\n  <e t=\"1\"  s='x'   z=\"30\" />\n</r>", "s", false, 0, "y<", true},
+      {"<r><e xmlns=\"u\" t=\"7\" xmlns:k=\"v\" k:z=\"01\"/></r>", "k:z", true, 1, "", true},
+      {"<r><e t=\"7\" s=\"a&amp;b\"/></r>", "s", false, 0, "a&b", true},
+      {"<r><e t=\"7\" z=\"1\" z=\"2\"/></r>", "z", true, 3, "", true},
+      {"<r><e t=\"7\"/></r>", "z", true, 1, "", false},
+      {"<r><e xmlns=\"u\" t=\"7\"/></r>", "xmlns", false, 0, "w", false},
+      {"<r><e t=\"7\"/></r>", "", false, 0, "w", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.name);
+    clsXMLParser texts, named;
+    ASSERT_TRUE(OnSameElement(c.source, texts, named));
+    const std::string value = c.number ? std::to_string(c.n) : c.text;
+    // The whole sequence: every attribute as it stands, the first of the name set.
+    std::vector<std::pair<std::string, std::string>> now;
+    bool set = false;
+    texts.ForEachNodeAttr([&](const char* n, const char* v) {
+      if (kzxml::IsNamespaceDecl(n)) return;
+      const bool target = !set && std::string(n) == c.name;
+      set = set || target;
+      now.emplace_back(n, target ? value : v);
+    });
+    std::vector<clsXMLParser::AttrText> list;
+    for (const auto& [n, v] : now) list.push_back({n.c_str(), v.c_str(), v.size()});
+    ASSERT_TRUE(texts.SetNodeAttrs(list.data(), list.size()));
+
+    clsXMLParser::AttrWriter w = named.WriteNodeAttrs();
+    ASSERT_TRUE(w);
+    const bool found = c.number ? w.SetNamedNumber(c.name, c.n) : w.SetNamed(c.name, c.text, std::strlen(c.text));
+    EXPECT_EQ(found, c.found);
+    ExpectSameElement(texts, named);
+    if (!c.found) EXPECT_EQ(named.GetXML().find(c.source) != std::string::npos, true) << named.GetXML();
+  }
+}
+
+}  // namespace
