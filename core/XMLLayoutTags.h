@@ -471,10 +471,12 @@ class StartTags {
     size_t lastName = npos;
     Attr last, added;
     for (Attr a = Attr::First(n); a; a = a.next()) {
+      // Where the name stands tells whether it was read from the source (a name read
+      // there is never empty): its text is not read for that.
       const char* name = a.name();
-      if (!*name) continue;
       const size_t p = PlaceOf(name);
       if (p == npos) {
+        if (!*name) continue;
         added = a;
         break;
       }

@@ -551,26 +551,27 @@ bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>*
   }
 
   bool result = true;
-  // The children lie scattered over the heap, and the properties a write of each reads
-  // lie further on: each is asked for in stages ahead of its turn (the object four turns
-  // ahead, its list of properties two, the properties to be written one), so that the
-  // cache misses overlap with the work on the ones before. (Walked as they are shown: no
-  // copy of the list is parted for a walk.)
+  // The children lie scattered over the heap, and the properties and the element a write
+  // of each reads lie further on: each is asked for in stages ahead of its turn (the
+  // object first, then its list of properties and its element, then the properties to be
+  // written), so that the cache misses overlap with the work on the ones before. (Walked
+  // as they are shown: no copy of the list is parted for a walk.)
+  constexpr ptrdiff_t kObjectAhead = 8, kListAhead = 5, kPropertyAhead = 2;
   const GalaxyChildList& children = Childs;
   const auto last = children.end();
   for (auto it = children.begin(); it != last; ++it) {
     const auto left = last - it;
-    if (left > 8) {
-      const clsGalaxyObject* ahead = it[8].get();
+    if (left > kObjectAhead) {
+      const clsGalaxyObject* ahead = it[kObjectAhead].get();
       __builtin_prefetch(&ahead->XMLBookmark);
       __builtin_prefetch(&ahead->properties_);
     }
-    if (left > 5) {
-      const clsGalaxyObject* ahead = it[5].get();
+    if (left > kListAhead) {
+      const clsGalaxyObject* ahead = it[kListAhead].get();
       ahead->PrefetchWritten(false);
       if (ahead->Dirty) xml.PrefetchBookmark(ahead->XMLBookmark);
     }
-    if (left > 2) it[2]->PrefetchWritten(true);
+    if (left > kPropertyAhead) it[kPropertyAhead]->PrefetchWritten(true);
     const GalaxyObjectPtr& child = *it;
     if (!child->WriteXML(xml, saved)) {
       if (result) lastError_ = child->GetLastError();
