@@ -302,12 +302,13 @@ bool clsXMLParser::SetNodeAttr(const kz::Variant& key, const kz::Variant& value)
     if (!a) {
       // A name that ends before its first byte (a NUL there) is no name.
       if (!key.IsString() || key.AsString().c_str()[0] == '\0') return false;
+      if (KeepsLayout()) marks_.Append(current_);
       a = current_.append_attribute(key.AsString().c_str());
       if (!a) return false;
     }
     if (KeepsLayout()) {
       marks_.Tag(current_);
-      marks_.SetValue(a);
+      marks_.SetValue(current_, a);
     }
     return a.set_value(text.c_str());
   } catch (const kz::AppError&) {
@@ -646,7 +647,7 @@ void clsXMLParser::PutNodeAttr(const char* name, const char* value) {
         if (KeepsLayout()) marks_.Tag(current_);
         putTagged_ = true;
       }
-      if (KeepsLayout()) marks_.SetValue(putAt_.Handle());
+      if (KeepsLayout()) marks_.SetValue(current_, putAt_.Handle());
       putAt_.Handle().set_value(value);
     }
     PutAt(putAt_.next());
@@ -662,13 +663,16 @@ void clsXMLParser::PutNodeAttr(const char* name, const char* value) {
     if (a && SameText(a.value(), value)) return;
     if (KeepsLayout()) {
       marks_.Tag(current_);
-      if (a) marks_.SetValue(a);
+      if (a)
+        marks_.SetValue(current_, a);
+      else
+        marks_.Append(current_);
     }
     (a ? a : current_.append_attribute(name)).set_value(value);
     return;
   }
   EndNodeAttrs();  // the rest no longer matches: it goes, the new ones are appended
-  if (KeepsLayout()) marks_.Tag(current_);
+  if (KeepsLayout()) marks_.Append(current_);
   current_.append_attribute(name).set_value(value);
 }
 
@@ -719,7 +723,7 @@ void clsXMLParser::AttrWriter::Tag() {
 
 void clsXMLParser::AttrWriter::SetHere(const char* value, size_t size) {
   Tag();
-  if (keeps_) x_->marks_.SetValue(at_.Handle());
+  if (keeps_) x_->marks_.SetValue(element_, at_.Handle());
   at_.Handle().set_value(value, size);
 }
 
@@ -746,6 +750,7 @@ void clsXMLParser::AttrWriter::DropRest() {
 void clsXMLParser::AttrWriter::Append(const char* name, const char* value, size_t size) {
   if (!appending_) DropRest();
   Tag();
+  if (keeps_) x_->marks_.Append(element_);
   element_.append_attribute(name).set_value(value, size);
 }
 
@@ -781,7 +786,7 @@ bool clsXMLParser::AttrWriter::SetNamedNumber(const char* name, int32_t n) {
 bool clsXMLParser::AppendNodeAttr(const char* name, const char* value) {
   if (!HasCurrentNode() || current_.type() != pugi::node_element || !name || !*name) return false;
   pugi::xml_attribute a = current_.append_attribute(name);
-  if (KeepsLayout()) marks_.Tag(current_);
+  if (KeepsLayout()) marks_.Append(current_);
   return a && a.set_value(value ? value : "");
 }
 

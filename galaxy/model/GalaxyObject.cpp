@@ -467,11 +467,12 @@ void clsGalaxyObject::PrefetchWritten(bool properties) const noexcept {
   // The first property marked (or the first of all, for a write of every one).
   const uint32_t marked = Dirty.Marked();
   const size_t first = write == GalaxyWrite::kMarked && marked ? static_cast<size_t>(__builtin_ctz(marked)) : 0;
-  if (first >= properties_.size()) return;
   if (!properties) {
+    // (The list is not read here: that is what is asked for.)
     __builtin_prefetch(items + first);
     return;
   }
+  if (first >= properties_.size()) return;
   const char* p = reinterpret_cast<const char*>(items[first].get());
   __builtin_prefetch(p);
   __builtin_prefetch(p + sizeof(clsProperty) - 1);

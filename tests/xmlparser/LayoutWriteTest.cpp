@@ -481,3 +481,46 @@ TEST(LayoutWrite, AnAttributeSetByNameWritesWhatTheWholeSequenceWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element that only had values set is written from the values listed under it; one
+// that also gained and lost an attribute (so it is formed by reading its tag) is written
+// the same, whatever the order the values were set in, the tag's layout or its content.
+TEST(LayoutWrite, ValuesSetAloneWriteWhatAReadTagWrites) {
+  using Sets = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* source;
+    Sets sets;
+    bool child;  // a child added to the element after the values
+  } cases[] = {
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"c", "9"}, {"a", "8"}}, false},
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"a", "8"}, {"c", "99"}, {"b", ""}}, false},
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"b", "2"}}, false},
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"b", "5"}, {"b", "2"}, {"c", "<&>"}}, false},
+      {"<r>\n  <e a='1'  b=\"x>/y\"   c='3'   />\n</r>", {{"a", "7"}}, false},
+      {"<r>\n  <e a='1'  b=\"x>/y\"   c='3'   />\n</r>", {{"c", "'"}}, true},
+      {"<r><e a=\"1\" b=\"2\"></e></r>", {{"b", "22"}}, true},
+      {"<r><e a=\"1\" b=\"2\">text</e></r>", {{"a", ""}}, false},
+      {"<r><e xmlns:p=\"u\" p:a=\"1\" b=\"2\"/></r>", {{"p:a", "3"}}, false},
+      {"<r><e a=\"&amp;\" b=\"2\"/></r>", {{"b", "3"}}, false},
+      {"<r><e\n a=\"1\"\n b=\"2\"/></r>", {{"a", "3"}}, false},
+      {"<r><e a=\"1\" b=\"\" /></r>", {{"a", "3"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    clsXMLParser listed, read;
+    ASSERT_TRUE(OnSameElement(c.source, listed, read));
+    ASSERT_TRUE(read.AppendNodeAttr("zz", "1"));
+    ASSERT_TRUE(read.DeleteNodeAttr(Variant("zz")));
+    for (clsXMLParser* x : {&listed, &read}) {
+      for (const auto& [n, v] : c.sets) ASSERT_TRUE(x->SetNodeAttr(Variant(n), Variant(v)));
+      if (c.child) ASSERT_TRUE(x->CreateNode("f"));
+    }
+    EXPECT_EQ(listed.GetXML(), read.GetXML());
+    clsXMLParser again;
+    EXPECT_TRUE(again.LoadText(listed.GetXML())) << listed.GetXML();
+  }
+}
+
+}  // namespace
