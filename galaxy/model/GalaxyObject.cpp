@@ -567,12 +567,18 @@ bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>*
       __builtin_prefetch(&ahead->XMLBookmark);
       __builtin_prefetch(&ahead->properties_);
     }
+    // (Only for what is to be written: most objects of most saves are not.)
     if (left > kListAhead) {
       const clsGalaxyObject* ahead = it[kListAhead].get();
-      ahead->PrefetchWritten(false);
-      if (ahead->Dirty) xml.PrefetchBookmark(ahead->XMLBookmark);
+      if (ahead->Dirty) {
+        ahead->PrefetchWritten(false);
+        xml.PrefetchBookmark(ahead->XMLBookmark);
+      }
     }
-    if (left > kPropertyAhead) it[kPropertyAhead]->PrefetchWritten(true);
+    if (left > kPropertyAhead) {
+      const clsGalaxyObject* ahead = it[kPropertyAhead].get();
+      if (ahead->Dirty) ahead->PrefetchWritten(true);
+    }
     const GalaxyObjectPtr& child = *it;
     if (!child->WriteXML(xml, saved)) {
       if (result) lastError_ = child->GetLastError();
