@@ -15,13 +15,17 @@ void EditMarks::Forget(pugi::xml_node gone) {
   if (Empty()) return;
   struct Walker : pugi::xml_tree_walker {
     NodeTable<uint8_t>* table;
+    NodeTable<uint32_t>* setHead;
     bool for_each(pugi::xml_node& n) override {
       table->Set(n.internal_object(), 0);
+      setHead->Set(n.internal_object(), 0);
       return true;
     }
   } walker;
   walker.table = &table_;
+  walker.setHead = &setHead_;
   table_.Set(gone.internal_object(), 0);
+  setHead_.Set(gone.internal_object(), 0);
   gone.traverse(walker);
 }
 
@@ -196,7 +200,14 @@ class Writer : StartTags {
     size_t tagEnd;
     if (bits & EditMarks::kRetagged) {
       const size_t at = out_.Here();
-      bool formed = !(bits & EditMarks::kDropped) && FormStartTagQuick(n, start, reshaped, tagEnd, empty, open);
+      bool formed = false;
+      if (!(bits & EditMarks::kDropped)) {
+        formed = !(bits & EditMarks::kAppended) && FormStartTagListed(n, start, reshaped, tagEnd, empty, open);
+        if (!formed) {
+          out_.Back(at);
+          formed = FormStartTagQuick(n, start, reshaped, tagEnd, empty, open);
+        }
+      }
       if (!formed) {
         out_.Back(at);
         formed = FormStartTagInPlace(n, start, reshaped, tagEnd, empty, open);

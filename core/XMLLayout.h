@@ -41,23 +41,45 @@ class EditMarks {
                     // removed, moved, or text set
     kDropped = 8,   // an element that lost attributes (the others may no longer stand
                     // where they were read, one after another)
+    kAppended = 16,  // an element that gained attributes after those it was read with
   };
 
   void Tag(pugi::xml_node n) { Mark(n, kRetagged); }
   void Shape(pugi::xml_node n) { Mark(n, kReshaped); }
   // An element about to lose an attribute.
   void Drop(pugi::xml_node n) { Mark(n, kRetagged | kDropped); }
-  // An attribute of a retagged element whose value was set (in place or not): every
+  // An element about to gain one (after all it has).
+  void Append(pugi::xml_node n) { Mark(n, kRetagged | kAppended); }
+  // An attribute of a retagged element `n` whose value was set (in place or not): every
   // other attribute read from the text still holds its value as read, so the writer
   // copies it without comparing. (A mark left on an attribute no longer set, or on one
-  // made later at its address, only costs that comparison.)
-  void SetValue(pugi::xml_attribute a) { values_.Set(a.internal_object(), 1); }
+  // made later at its address, only costs that comparison.) The attributes of an element
+  // so marked are also listed under the element, the first time each is set: an element
+  // that neither lost nor gained any (its attributes are all those it was read with, each
+  // at its own address since the load) is written from that list alone.
+  void SetValue(pugi::xml_node n, pugi::xml_attribute a) {
+    const void* attr = a.internal_object();
+    if (values_.Exchange(attr, 1)) return;
+    const void* element = NodeAddress(n);
+    setLinks_.push_back(SetLink{attr, setHead_.Get(element)});
+    setHead_.Set(element, static_cast<uint32_t>(setLinks_.size()));
+  }
   bool ValueSet(const void* attribute) const noexcept { return values_.Get(attribute) != 0; }
+  // The attributes of an element whose values were set (see SetValue), each once, until
+  // `visit` gives false (then false).
+  template <class Visit>
+  bool ForEachSet(const void* element, Visit visit) const {
+    for (uint32_t at = setHead_.Get(element); at; at = setLinks_[at - 1].next)
+      if (!visit(setLinks_[at - 1].attribute)) return false;
+    return true;
+  }
   // A subtree about to be freed: a node made later at one of its addresses starts unmarked.
   void Forget(pugi::xml_node gone);
   void Clear() {
     table_.Clear();
     values_.Clear();
+    setHead_.Clear();
+    setLinks_.clear();
   }
   bool Empty() const noexcept { return table_.Empty(); }
   uint8_t Of(const void* node) const noexcept { return table_.Get(node); }
@@ -80,6 +102,14 @@ class EditMarks {
 
   NodeTable<uint8_t> table_;
   NodeTable<uint8_t> values_{AttributeAddressShift()};
+  // The attributes set, listed by element: the element's first link (numbered from 1; 0
+  // for none), each link the next.
+  struct SetLink {
+    const void* attribute;
+    uint32_t next;
+  };
+  NodeTable<uint32_t> setHead_;
+  std::vector<SetLink> setLinks_;
 };
 
 // Appends the document to `out` as its source text with the marked changes. False (with

@@ -471,10 +471,12 @@ class StartTags {
     size_t lastName = npos;
     Attr last, added;
     for (Attr a = Attr::First(n); a; a = a.next()) {
+      // Where the name stands tells whether it was read from the source (a name read
+      // there is never empty): its text is not read for that.
       const char* name = a.name();
-      if (!*name) continue;
       const size_t p = PlaceOf(name);
       if (p == npos) {
+        if (!*name) continue;
         added = a;
         break;
       }
@@ -534,6 +536,69 @@ class StartTags {
         out_.Put(quote);
       }
     }
+    open = !empty || (reshaped && n.first_child());
+    if (empty && open) {
+      copied.Flush();
+      out_.Put('>');
+    } else {
+      copied.Add(lastEnd, tagEnd);
+      copied.Flush();
+    }
+    return true;
+  }
+
+  // FormStartTagQuick for an element that neither lost nor gained an attribute since the
+  // load: its attributes are those read from the source, where they were read, so only
+  // the values set (listed under the element in the marks) are looked at, and the rest of
+  // the tag is found in the source itself; no attribute of the element is walked. False
+  // (with nothing put) where the caller's other ways are to be taken; its output is theirs.
+  bool FormStartTagListed(pugi::xml_node n, size_t start, bool reshaped, size_t& tagEnd, bool& empty, bool& open) {
+    if (!buffer_) return false;
+    const char* d = s_.data();
+    const size_t size = s_.size();
+    size_t nameEnd = start + 1;
+    while (nameEnd < size && !IsBlank(d[nameEnd]) && d[nameEnd] != '/' && d[nameEnd] != '>') ++nameEnd;
+    setValues_.clear();
+    const bool listed = m_.ForEachSet(NodeAddress(n), [&](const void* address) {
+      pugi::xml_attribute handle;
+      std::memcpy(static_cast<void*>(&handle), &address, sizeof address);
+      const Attr a(handle);
+      const char* name = a.name();
+      const size_t p = PlaceOf(name);
+      if (p == npos || p <= nameEnd) return false;
+      SetValueAt sv{a, 0, 0, 0};
+      if (!ValueAt(p, name, sv.v, sv.valueEnd, sv.q)) return false;
+      // In the order of the source (listed last set first; mostly one).
+      size_t at = setValues_.size();
+      setValues_.push_back(sv);
+      for (; at > 0 && setValues_[at - 1].v > sv.v; --at) setValues_[at] = setValues_[at - 1];
+      setValues_[at] = sv;
+      return true;
+    });
+    if (!listed || setValues_.empty()) return false;
+    // The tag's end (looked for from the last value set on: the source is a tag read),
+    // and the end of its last attribute before the blanks that close it.
+    tagEnd = TagEnd(setValues_.back().valueEnd, empty);
+    if (tagEnd > size) return false;
+    size_t lastEnd = tagEnd - (empty ? 2 : 1);
+    while (lastEnd > nameEnd && IsBlank(d[lastEnd - 1])) --lastEnd;
+    if (lastEnd <= setValues_.back().valueEnd || (d[lastEnd - 1] != '"' && d[lastEnd - 1] != '\'')) return false;
+    // Nothing in the attributes that reading changes.
+    if (MayHoldReadChanges(nameEnd, lastEnd)) return false;
+
+    CopyRun copied{*this, start, nameEnd};
+    size_t pos = nameEnd;
+    for (const SetValueAt& sv : setValues_) {
+      const char* value = sv.attr.value();
+      size_t k = sv.v;
+      while (k < sv.valueEnd && *value == d[k]) ++k, ++value;
+      if (k == sv.valueEnd && !*value) continue;  // set to what it was read as
+      copied.Add(pos, sv.v);
+      copied.Flush();
+      out_.PutEscaped(sv.attr.value(), sv.q);
+      pos = sv.valueEnd;  // its closing quote goes with what follows
+    }
+    copied.Add(pos, lastEnd);
     open = !empty || (reshaped && n.first_child());
     if (empty && open) {
       copied.Flush();

@@ -1,7 +1,6 @@
 #include "core/XMLParser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "core/AppError.h"
@@ -303,12 +302,13 @@ bool clsXMLParser::SetNodeAttr(const kz::Variant& key, const kz::Variant& value)
     if (!a) {
       // A name that ends before its first byte (a NUL there) is no name.
       if (!key.IsString() || key.AsString().c_str()[0] == '\0') return false;
+      if (KeepsLayout()) marks_.Append(current_);
       a = current_.append_attribute(key.AsString().c_str());
       if (!a) return false;
     }
     if (KeepsLayout()) {
       marks_.Tag(current_);
-      marks_.SetValue(a);
+      marks_.SetValue(current_, a);
     }
     return a.set_value(text.c_str());
   } catch (const kz::AppError&) {
@@ -584,196 +584,22 @@ bool clsXMLParser::RemoveBookmark(int32_t bookmark) {
   return true;
 }
 
+void clsXMLParser::PrefetchBookmark(int32_t bookmark) const noexcept {
+  if (bookmark <= base_ || bookmark > counter_) return;
+  const size_t at = static_cast<size_t>(bookmark - base_) - 1;
+  if (at >= bookmarks_.size()) return;
+  const Ref& r = bookmarks_[at];
+  if (!r.present || !Alive(r)) return;
+  // The node's record and the four lines after it: mostly its attributes.
+  if (const char* node = static_cast<const char*>(kzxml::NodeAddress(r.node)))
+    for (int line = 0; line < 5; ++line) __builtin_prefetch(node + 64 * line);
+}
+
 bool clsXMLParser::SelectBookmark(int32_t bookmark) {
   pugi::xml_node n = Resolve(bookmark);
   if (!n) return false;
   current_ = n;
   return true;
-}
-
-bool clsXMLParser::ClearNodeAttrs() {
-  if (!HasCurrentNode() || current_.type() != pugi::node_element) return false;
-  EndAttrSequence();
-  for (pugi::xml_attribute a = current_.first_attribute(); a;) {
-    pugi::xml_attribute next = a.next_attribute();
-    const char* n = a.name();
-    if (std::strncmp(n, "xmlns", 5) != 0 || (n[5] != '\0' && n[5] != ':')) {
-      if (KeepsLayout()) marks_.Drop(current_);
-      current_.remove_attribute(a);
-    }
-    a = next;
-  }
-  return true;
-}
-
-namespace {
-using kzxml::IsNamespaceDecl;
-using kzxml::SameText;
-// Whether two handles name the same node, compared in place (a node handle is its
-// node's address).
-inline bool SameNode(const pugi::xml_node& a, const pugi::xml_node& b) {
-  static_assert(sizeof(pugi::xml_node) == sizeof(void*));
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
-
-bool clsXMLParser::BeginNodeAttrs() {
-  if (!HasCurrentNode() || current_.type() != pugi::node_element) return false;
-  putNode_ = current_;
-  putTagged_ = false;
-  PutAt(kzxml::Attr::First(current_));
-  return true;
-}
-
-void clsXMLParser::EndAttrSequence() {
-  putAt_ = kzxml::Attr();
-  putName_ = nullptr;
-  putNode_ = pugi::xml_node();
-  putTagged_ = false;
-}
-
-void clsXMLParser::PutAt(kzxml::Attr a) {
-  // A null attribute's name is empty: the end of the element's attributes.
-  const char* n = a.name();
-  while (*n && IsNamespaceDecl(n)) {
-    a = a.next();
-    n = a.name();
-  }
-  putAt_ = a;
-  putName_ = *n ? n : nullptr;
-}
-
-void clsXMLParser::PutNodeAttr(const char* name, const char* value) {
-  if (!name || !*name) return;
-  if (!value) value = "";
-  // The attribute in the same place under the same name, on the element the sequence
-  // began on: its value is compared and the sequence goes on to the next.
-  if (putName_ && SameNode(current_, putNode_) && SameText(putName_, name)) {
-    if (!SameText(putAt_.value(), value)) {
-      if (!putTagged_) {
-        if (KeepsLayout()) marks_.Tag(current_);
-        putTagged_ = true;
-      }
-      if (KeepsLayout()) marks_.SetValue(putAt_.Handle());
-      putAt_.Handle().set_value(value);
-    }
-    PutAt(putAt_.next());
-    return;
-  }
-  if (!HasCurrentNode() || current_.type() != pugi::node_element) return;
-  if (!SameNode(current_, putNode_)) {
-    // Not the element the sequence began on (or none began): its attributes are not the
-    // sequence's to change. The attribute is set on the current element as it stands.
-    putAt_ = kzxml::Attr();
-    putName_ = nullptr;
-    pugi::xml_attribute a = current_.attribute(name);
-    if (a && SameText(a.value(), value)) return;
-    if (KeepsLayout()) {
-      marks_.Tag(current_);
-      if (a) marks_.SetValue(a);
-    }
-    (a ? a : current_.append_attribute(name)).set_value(value);
-    return;
-  }
-  EndNodeAttrs();  // the rest no longer matches: it goes, the new ones are appended
-  if (KeepsLayout()) marks_.Tag(current_);
-  current_.append_attribute(name).set_value(value);
-}
-
-void clsXMLParser::EndNodeAttrs() {
-  for (pugi::xml_attribute a = putAt_.Handle(); a;) {
-    pugi::xml_attribute next = a.next_attribute();
-    if (!IsNamespaceDecl(a.name())) {
-      if (KeepsLayout()) marks_.Drop(current_);
-      current_.remove_attribute(a);
-    }
-    a = next;
-  }
-  putAt_ = kzxml::Attr();
-  putName_ = nullptr;
-}
-
-bool clsXMLParser::SetNodeAttrs(const AttrText* attrs, size_t count) {
-  AttrWriter w = WriteNodeAttrs();
-  if (!w) return false;
-  for (size_t i = 0; i < count; ++i) w.Text(attrs[i].name, attrs[i].value, attrs[i].value ? attrs[i].size : 0);
-  w.Finish();
-  return true;
-}
-
-clsXMLParser::AttrWriter clsXMLParser::WriteNodeAttrs() {
-  if (!HasCurrentNode() || current_.type() != pugi::node_element) return AttrWriter(nullptr);
-  EndAttrSequence();
-  AttrWriter w(this);
-  w.element_ = current_;
-  w.keeps_ = KeepsLayout();
-  // The attributes in the same places under the same names are compared from the first
-  // on; the namespace declarations, which place the element, are passed over.
-  w.at_ = kzxml::Attr::First(current_);
-  while (IsNamespaceDecl(w.at_.name())) w.at_ = w.at_.next();
-  return w;
-}
-
-size_t clsXMLParser::AttrWriter::Decimal(char* buf, int32_t n) noexcept {
-  char* end = std::to_chars(buf, buf + 11, n).ptr;
-  *end = '\0';
-  return static_cast<size_t>(end - buf);
-}
-
-void clsXMLParser::AttrWriter::Tag() {
-  if (!tagged_ && keeps_) x_->marks_.Tag(element_);
-  tagged_ = true;
-}
-
-void clsXMLParser::AttrWriter::SetHere(const char* value, size_t size) {
-  Tag();
-  if (keeps_) x_->marks_.SetValue(at_.Handle());
-  at_.Handle().set_value(value, size);
-}
-
-void clsXMLParser::AttrWriter::SetNumberHere(int32_t n) {
-  char buf[12];
-  SetHere(buf, Decimal(buf, n));
-}
-
-void clsXMLParser::AttrWriter::DropRest() {
-  // From the first that differs on: the rest go, the new ones are appended.
-  for (pugi::xml_attribute a = at_.Handle(); a;) {
-    pugi::xml_attribute next = a.next_attribute();
-    if (!IsNamespaceDecl(a.name())) {
-      Tag();
-      if (keeps_) x_->marks_.Drop(element_);
-      element_.remove_attribute(a);
-    }
-    a = next;
-  }
-  at_ = kzxml::Attr();
-  appending_ = true;
-}
-
-void clsXMLParser::AttrWriter::Append(const char* name, const char* value, size_t size) {
-  if (!appending_) DropRest();
-  Tag();
-  element_.append_attribute(name).set_value(value, size);
-}
-
-void clsXMLParser::AttrWriter::Finish() {
-  if (!appending_) DropRest();
-}
-
-bool clsXMLParser::AppendNodeAttr(const char* name, const char* value) {
-  if (!HasCurrentNode() || current_.type() != pugi::node_element || !name || !*name) return false;
-  pugi::xml_attribute a = current_.append_attribute(name);
-  if (KeepsLayout()) marks_.Tag(current_);
-  return a && a.set_value(value ? value : "");
-}
-
-bool clsXMLParser::DeleteNodeAttr(const kz::Variant& key) {
-  pugi::xml_attribute a = Attribute(key);
-  if (!a) return false;
-  EndAttrSequence();
-  if (KeepsLayout()) marks_.Drop(current_);
-  return current_.remove_attribute(a);
 }
 
 bool clsXMLParser::MoveNode(int32_t node, int32_t target, bool asChild) {

@@ -87,6 +87,10 @@ class clsXMLParser {
   int32_t AddBookmark(pugi::xml_node node);
   bool RemoveBookmark(int32_t bookmark);
   bool SelectBookmark(int32_t bookmark);
+  // Asks the cache for the node of a bookmark and the records that follow it (an element
+  // read from a text has its attributes right after it): a walk that is to write it a
+  // few turns on starts its cache misses early. Nothing for a bookmark of no node.
+  void PrefetchBookmark(int32_t bookmark) const noexcept;
   bool DeleteNodeAttr(const kz::Variant& key);
   // Removes every attribute of the current element but its namespace declarations
   // ("xmlns", "xmlns:..."); false when the current node is no element.
@@ -144,6 +148,12 @@ class clsXMLParser {
     }
     // The attributes not given, from the first that did not match on, go.
     void Finish();
+    // Instead of the whole sequence: the attribute of that name already there (the first
+    // that declares no namespace) takes the value where its own differs, compared as
+    // Text and Number compare; nothing else changes, and no Finish follows. False (with
+    // nothing changed) when the element has no such attribute.
+    bool SetNamed(const char* name, const char* value, size_t size);
+    bool SetNamedNumber(const char* name, int32_t n);
 
    private:
     friend class clsXMLParser;
@@ -168,6 +178,8 @@ class clsXMLParser {
     }
     // `n` in decimal, ended by a NUL; its length.
     static size_t Decimal(char* buf, int32_t n) noexcept;
+    // The writer at the attribute of that name (see SetNamed); false when there is none.
+    bool SeekNamed(const char* name) noexcept;
     void Advance() noexcept {
       at_ = at_.next();
       while (kzxml::IsNamespaceDecl(at_.name())) at_ = at_.next();

@@ -285,11 +285,15 @@ void clsGalaxyObject::RemoveProperty(std::string_view name) {
 void clsGalaxyObject::AddProperty(const std::string& name, const Variant& value) {
   TakeProperties();
   auto it = FindName(name);
-  if (it != properties_.end())
+  if (it != properties_.end()) {
     (*it)->Value = value;
-  else
+    // The first property of the name, as every value set through the object is: its
+    // attribute is found by that name.
+    Dirty.ValueSet(static_cast<size_t>(it - properties_.begin()));
+  } else {
     properties_.push_back(std::make_shared<clsProperty>(name, value));
-  Dirty = true;
+    Dirty = true;
+  }
 }
 
 void clsGalaxyObject::PlaceChildren(std::vector<GalaxyObjectPtr>& read) { Childs.AssignRead(read); }
@@ -452,9 +456,59 @@ void PutValue(clsXMLParser::AttrWriter& w, const char* name, const Variant& v) {
   }
 }
 
+// The marked values of an element in step with its properties, each set where the
+// attribute of its name differs: what writing every property would change, as every
+// other attribute holds what it would be given. Each marked property is the first of its
+// name (see AddProperty), so its attribute is the first of that name. False when one has
+// no attribute (the caller then writes every property).
+bool WriteMarked(clsXMLParser::AttrWriter& w, const GalaxyPropertyList& properties, uint32_t marked) {
+  for (size_t i = 0; marked && i < properties.size(); ++i, marked >>= 1) {
+    if (!(marked & 1)) continue;
+    const clsProperty& p = *properties[i];
+    const std::string& name = p.Name;
+    if (name.empty() || kzxml::IsNamespaceDecl(name.c_str())) continue;  // never written
+    const Variant& v = p.Value;
+    bool found;
+    if (IsOneLetter(name, 't')) {
+      found = w.SetNamedNumber("t", mdlGalaxy::GalaxyLong(v));
+    } else if (v.Kind() == kz::VariantKind::Integer) {
+      found = w.SetNamedNumber(name.c_str(), v.AsInteger());
+    } else if (v.Kind() == kz::VariantKind::Long) {
+      found = w.SetNamedNumber(name.c_str(), v.AsLong());
+    } else if (v.Kind() == kz::VariantKind::String) {
+      const std::string& text = v.AsString();
+      found = w.SetNamed(name.c_str(), text.c_str(), text.size());
+    } else {
+      const std::string text = kz::CStr(v);
+      found = w.SetNamed(name.c_str(), text.c_str(), text.size());
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool clsGalaxyObject::ToXML(clsXMLParser& xml) { return WriteXML(xml, nullptr); }
+
+void clsGalaxyObject::PrefetchWritten(bool properties) const noexcept {
+  const GalaxyWrite write = Dirty.Next();
+  if (write == GalaxyWrite::kNone) return;
+  const PropertyPtr* items = properties_.begin();  // null while the element is read
+  if (!items) return;
+  // The first property marked (or the first of all, for a write of every one).
+  const uint32_t marked = Dirty.Marked();
+  const size_t first = write == GalaxyWrite::kMarked && marked ? static_cast<size_t>(__builtin_ctz(marked)) : 0;
+  if (!properties) {
+    // (The list is not read here: that is what is asked for.)
+    __builtin_prefetch(items + first);
+    return;
+  }
+  if (first >= properties_.size()) return;
+  const char* p = reinterpret_cast<const char*>(items[first].get());
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + sizeof(clsProperty) - 1);
+}
 
 bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>* saved) {
   // The cursor is placed only where something is written: an unchanged object that has
@@ -483,21 +537,29 @@ bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>*
     return false;
   }
 
-  if (Dirty) {
+  if (const GalaxyWrite write = Dirty.Next(); write != GalaxyWrite::kNone) {
     TakeProperties();
-    // Every attribute goes but the namespace declarations, which place the element;
-    // then `t`, `s` and the rest in order (the first `t` and `s` found), each handed to
-    // the cursor as it comes.
-    const clsProperty* t = nullptr;
-    const clsProperty* sub = nullptr;
-    for (const PropertyPtr& p : properties_) {
-      const std::string& name = p->Name;
-      if (!t && IsOneLetter(name, 't')) t = p.get();
-      if (!sub && IsOneLetter(name, 's')) sub = p.get();
-      if (t && sub) break;
-    }
     // (A bookmark selects an element: the writer is there.)
-    if (clsXMLParser::AttrWriter w = xml.WriteNodeAttrs()) {
+    clsXMLParser::AttrWriter w = xml.WriteNodeAttrs();
+    // In step, only the values set since are looked at; otherwise (or should one of
+    // them have no attribute in its place) every property is written.
+    bool marked = false;
+    if (w && write == GalaxyWrite::kMarked) {
+      marked = WriteMarked(w, properties_, Dirty.Marked());
+      if (!marked) w = xml.WriteNodeAttrs();  // from the first attribute again
+    }
+    if (w && !marked) {
+      // Every attribute goes but the namespace declarations, which place the element;
+      // then `t`, `s` and the rest in order (the first `t` and `s` found), each handed
+      // to the cursor as it comes.
+      const clsProperty* t = nullptr;
+      const clsProperty* sub = nullptr;
+      for (const PropertyPtr& p : properties_) {
+        const std::string& name = p->Name;
+        if (!t && IsOneLetter(name, 't')) t = p.get();
+        if (!sub && IsOneLetter(name, 's')) sub = p.get();
+        if (t && sub) break;
+      }
       // `t` stands first, a number whatever its value's kind.
       w.Number("t", t ? mdlGalaxy::GalaxyLong(t->Value) : 0);
       // A missing subtype stays missing: an empty `s` would read back as a subtype.
@@ -510,23 +572,44 @@ bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>*
       }
       w.Finish();
     }
+    // The element now holds what the properties give.
+    if (w) Dirty.Wrote();
     if (saved) {
-      Dirty = false;
+      if (w)
+        Dirty.Saved();
+      else
+        Dirty = false;
       saved->push_back(this);
     }
   }
 
   bool result = true;
-  // The children lie scattered over the heap: each is asked for two turns ahead, so
-  // that its cache misses overlap with the work on the ones before. (Walked as they are
-  // shown: no copy of the list is parted for a walk.)
+  // The children lie scattered over the heap, and the properties and the element a write
+  // of each reads lie further on: each is asked for in stages ahead of its turn (the
+  // object first, then its list of properties and its element, then the properties to be
+  // written), so that the cache misses overlap with the work on the ones before. (Walked
+  // as they are shown: no copy of the list is parted for a walk.)
+  constexpr ptrdiff_t kObjectAhead = 8, kListAhead = 5, kPropertyAhead = 2;
   const GalaxyChildList& children = Childs;
   const auto last = children.end();
   for (auto it = children.begin(); it != last; ++it) {
-    if (last - it > 2) {
-      const clsGalaxyObject* ahead = it[2].get();
+    const auto left = last - it;
+    if (left > kObjectAhead) {
+      const clsGalaxyObject* ahead = it[kObjectAhead].get();
       __builtin_prefetch(&ahead->XMLBookmark);
       __builtin_prefetch(&ahead->properties_);
+    }
+    // (Only for what is to be written: most objects of most saves are not.)
+    if (left > kListAhead) {
+      const clsGalaxyObject* ahead = it[kListAhead].get();
+      if (ahead->Dirty) {
+        ahead->PrefetchWritten(false);
+        xml.PrefetchBookmark(ahead->XMLBookmark);
+      }
+    }
+    if (left > kPropertyAhead) {
+      const clsGalaxyObject* ahead = it[kPropertyAhead].get();
+      if (ahead->Dirty) ahead->PrefetchWritten(true);
     }
     const GalaxyObjectPtr& child = *it;
     if (!child->WriteXML(xml, saved)) {

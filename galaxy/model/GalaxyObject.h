@@ -28,6 +28,7 @@
 #include <pugixml.hpp>
 
 #include "core/Variant.h"
+#include "galaxy/model/GalaxyChangeMarks.h"
 #include "galaxy/model/GalaxyChildList.h"
 #include "galaxy/model/Property.h"
 
@@ -141,8 +142,9 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   int32_t XMLBookmark = 0;
   // The complete child list has been read (or the object was made in memory).
   bool Loaded = false;
-  // The properties changed since they were read or last saved.
-  bool Dirty = true;
+  // The properties changed since they were read or last saved (usable as a bool, and
+  // set as one from outside), and which of them a save has to write.
+  GalaxyChangeMarks Dirty;
 
  private:
   // The last error: most objects never have one, so it takes no room until one comes
@@ -252,6 +254,9 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   // ToXML; with `saved`, for a save: each object whose attributes it writes is no longer
   // Dirty and is added to `saved` (so that a save that fails later can set it back).
   bool WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>* saved);
+  // Asks the cache for what a save will read of the object: the entry of the first
+  // property it writes, or (`properties`, once that entry is there) the property itself.
+  void PrefetchWritten(bool properties) const noexcept;
   // Reads the object from an element of the document, walking its subtree directly.
   bool ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth);
   // The children just read, appended to Childs (and taken out of `read`).

@@ -427,3 +427,100 @@ TEST(LayoutWrite, NumbersHandedToTheWriterAreComparedAsTheirDecimal) {
 }
 
 }  // namespace
+
+namespace {
+
+// One attribute set by its name (the others not given) leaves the element and the text
+// written as the whole sequence does with every other attribute given as it stands; an
+// attribute the element lacks, or a namespace declaration, is not found and nothing
+// changes.
+TEST(LayoutWrite, AnAttributeSetByNameWritesWhatTheWholeSequenceWrites) {
+  const struct {
+    const char* source;
+    const char* name;
+    bool number;
+    int32_t n;
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"<r>\n  <e t=\"1\"  s='x'   z=\"30\" />\n</r>", "z", true, 31, "", true},
+      {"<r>\n  <e t=\"1\"  s='x'   z=\"30\" />\n</r>", "z", true, 30, "", true},
+      {"<r>\n  <e t=\"1\"  s='x'   z=\"30\" />\n</r>", "s", false, 0, "y<", true},
+      {"<r><e xmlns=\"u\" t=\"7\" xmlns:k=\"v\" k:z=\"01\"/></r>", "k:z", true, 1, "", true},
+      {"<r><e t=\"7\" s=\"a&amp;b\"/></r>", "s", false, 0, "a&b", true},
+      {"<r><e t=\"7\" z=\"1\" z=\"2\"/></r>", "z", true, 3, "", true},
+      {"<r><e t=\"7\"/></r>", "z", true, 1, "", false},
+      {"<r><e xmlns=\"u\" t=\"7\"/></r>", "xmlns", false, 0, "w", false},
+      {"<r><e t=\"7\"/></r>", "", false, 0, "w", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.name);
+    clsXMLParser texts, named;
+    ASSERT_TRUE(OnSameElement(c.source, texts, named));
+    const std::string value = c.number ? std::to_string(c.n) : c.text;
+    // The whole sequence: every attribute as it stands, the first of the name set.
+    std::vector<std::pair<std::string, std::string>> now;
+    bool set = false;
+    texts.ForEachNodeAttr([&](const char* n, const char* v) {
+      if (kzxml::IsNamespaceDecl(n)) return;
+      const bool target = !set && std::string(n) == c.name;
+      set = set || target;
+      now.emplace_back(n, target ? value : v);
+    });
+    std::vector<clsXMLParser::AttrText> list;
+    for (const auto& [n, v] : now) list.push_back({n.c_str(), v.c_str(), v.size()});
+    ASSERT_TRUE(texts.SetNodeAttrs(list.data(), list.size()));
+
+    clsXMLParser::AttrWriter w = named.WriteNodeAttrs();
+    ASSERT_TRUE(w);
+    const bool found = c.number ? w.SetNamedNumber(c.name, c.n) : w.SetNamed(c.name, c.text, std::strlen(c.text));
+    EXPECT_EQ(found, c.found);
+    ExpectSameElement(texts, named);
+    if (!c.found) EXPECT_EQ(named.GetXML().find(c.source) != std::string::npos, true) << named.GetXML();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An element that only had values set is written from the values listed under it; one
+// that also gained and lost an attribute (so it is formed by reading its tag) is written
+// the same, whatever the order the values were set in, the tag's layout or its content.
+TEST(LayoutWrite, ValuesSetAloneWriteWhatAReadTagWrites) {
+  using Sets = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* source;
+    Sets sets;
+    bool child;  // a child added to the element after the values
+  } cases[] = {
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"c", "9"}, {"a", "8"}}, false},
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"a", "8"}, {"c", "99"}, {"b", ""}}, false},
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"b", "2"}}, false},
+      {"<r><e a=\"1\" b=\"2\" c=\"3\"/></r>", {{"b", "5"}, {"b", "2"}, {"c", "<&>"}}, false},
+      {"<r>\n  <e a='1'  b=\"x>/y\"   c='3'   />\n</r>", {{"a", "7"}}, false},
+      {"<r>\n  <e a='1'  b=\"x>/y\"   c='3'   />\n</r>", {{"c", "'"}}, true},
+      {"<r><e a=\"1\" b=\"2\"></e></r>", {{"b", "22"}}, true},
+      {"<r><e a=\"1\" b=\"2\">text</e></r>", {{"a", ""}}, false},
+      {"<r><e xmlns:p=\"u\" p:a=\"1\" b=\"2\"/></r>", {{"p:a", "3"}}, false},
+      {"<r><e a=\"&amp;\" b=\"2\"/></r>", {{"b", "3"}}, false},
+      {"<r><e\n a=\"1\"\n b=\"2\"/></r>", {{"a", "3"}}, false},
+      {"<r><e a=\"1\" b=\"\" /></r>", {{"a", "3"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    clsXMLParser listed, read;
+    ASSERT_TRUE(OnSameElement(c.source, listed, read));
+    ASSERT_TRUE(read.AppendNodeAttr("zz", "1"));
+    ASSERT_TRUE(read.DeleteNodeAttr(Variant("zz")));
+    for (clsXMLParser* x : {&listed, &read}) {
+      for (const auto& [n, v] : c.sets) ASSERT_TRUE(x->SetNodeAttr(Variant(n), Variant(v)));
+      if (c.child) ASSERT_TRUE(x->CreateNode("f"));
+    }
+    EXPECT_EQ(listed.GetXML(), read.GetXML());
+    clsXMLParser again;
+    EXPECT_TRUE(again.LoadText(listed.GetXML())) << listed.GetXML();
+  }
+}
+
+}  // namespace
