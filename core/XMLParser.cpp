@@ -588,10 +588,10 @@ void clsXMLParser::PrefetchBookmark(int32_t bookmark) const noexcept {
   if (bookmark <= base_ || bookmark > counter_) return;
   const size_t at = static_cast<size_t>(bookmark - base_) - 1;
   if (at >= bookmarks_.size()) return;
-  const Ref& r = bookmarks_[at];
-  if (!r.present || !Alive(r)) return;
+  const Mark& r = bookmarks_[at];
+  if (!doc_ || !r.Present() || r.Dead()) return;
   // The node's record and the four lines after it: mostly its attributes.
-  if (const char* node = static_cast<const char*>(kzxml::NodeAddress(r.node)))
+  if (const char* node = static_cast<const char*>(r.Address()))
     for (int line = 0; line < 5; ++line) __builtin_prefetch(node + 64 * line);
 }
 

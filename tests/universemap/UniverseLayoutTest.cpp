@@ -21,7 +21,10 @@ UniverseLayout LayOut(const std::vector<std::string>& names, bool showNames = tr
   UniverseLayout l;
   l.ShowNames = showNames;
   int x = 0;
-  for (const std::string& n : names) l.AddRecord(std::to_string(x + 1) + "k", x++, 0, n);
+  for (const std::string& n : names) {
+    l.AddRecord(std::to_string(x + 1) + "k", x, 0, n);
+    ++x;
+  }
   l.IndexRecords();
   l.LayOutCells(FakeMeasure);
   return l;
