@@ -438,6 +438,24 @@ class StartTags {
     return false;
   }
 
+  // The source's attributes from `from` to `to` through `copied`, each value listed in
+  // setValues_ written in place of the one read unless it reads the same.
+  void PutSetValues(CopyRun& copied, size_t from, size_t to) {
+    const char* d = s_.data();
+    size_t pos = from;
+    for (const SetValueAt& sv : setValues_) {
+      const char* value = sv.attr.value();
+      size_t k = sv.v;
+      while (k < sv.valueEnd && *value == d[k]) ++k, ++value;
+      if (k == sv.valueEnd && !*value) continue;  // set to what it was read as
+      copied.Add(pos, sv.v);
+      copied.Flush();
+      out_.PutEscaped(sv.attr.value(), sv.q);
+      pos = sv.valueEnd;  // its closing quote goes with what follows
+    }
+    copied.Add(pos, to);
+  }
+
   // Where the value of an attribute read from the source at p (its name `name`) begins
   // and ends (at its closing quote); false when the source shows no such attribute there.
   bool ValueAt(size_t p, const char* name, size_t& v, size_t& valueEnd, char& q) const {
@@ -505,18 +523,7 @@ class StartTags {
     if (MayHoldReadChanges(nameEnd, lastEnd)) return false;
 
     CopyRun copied{*this, start, nameEnd};
-    size_t pos = nameEnd;
-    for (const SetValueAt& sv : setValues_) {
-      const char* value = sv.attr.value();
-      size_t k = sv.v;
-      while (k < sv.valueEnd && *value == d[k]) ++k, ++value;
-      if (k == sv.valueEnd && !*value) continue;  // set to what it was read as
-      copied.Add(pos, sv.v);
-      copied.Flush();
-      out_.PutEscaped(sv.attr.value(), sv.q);
-      pos = sv.valueEnd;  // its closing quote goes with what follows
-    }
-    copied.Add(pos, lastEnd);
+    PutSetValues(copied, nameEnd, lastEnd);
     if (added) {
       size_t lead = lastName;
       while (lead > nameEnd && IsBlank(d[lead - 1])) --lead;
@@ -587,18 +594,7 @@ class StartTags {
     if (MayHoldReadChanges(nameEnd, lastEnd)) return false;
 
     CopyRun copied{*this, start, nameEnd};
-    size_t pos = nameEnd;
-    for (const SetValueAt& sv : setValues_) {
-      const char* value = sv.attr.value();
-      size_t k = sv.v;
-      while (k < sv.valueEnd && *value == d[k]) ++k, ++value;
-      if (k == sv.valueEnd && !*value) continue;  // set to what it was read as
-      copied.Add(pos, sv.v);
-      copied.Flush();
-      out_.PutEscaped(sv.attr.value(), sv.q);
-      pos = sv.valueEnd;  // its closing quote goes with what follows
-    }
-    copied.Add(pos, lastEnd);
+    PutSetValues(copied, nameEnd, lastEnd);
     open = !empty || (reshaped && n.first_child());
     if (empty && open) {
       copied.Flush();
