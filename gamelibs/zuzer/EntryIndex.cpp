@@ -229,8 +229,9 @@ void EntryIndex::GatherLayer(uint32_t layerId, const std::vector<uint8_t>& filte
       next[i] = kNone;
       folderOf[i] = folderIds[folders[i]];
     }
-    out.slots = count ? catalog.SlotPart(0) : nullptr;
     out.base = layer.base;
+    if (!count) return;  // no slots: every part stays empty, with nothing to point into
+    out.slots = catalog.SlotPart(0);
     for (size_t b = 0; b < SortedSlots::kParts; ++b) {
       out.start[b] = static_cast<uint32_t>(catalog.SlotPart(b) - catalog.SlotPart(0));
       out.size[b] = static_cast<uint32_t>(catalog.SlotPartSize(b));

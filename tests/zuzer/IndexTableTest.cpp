@@ -218,6 +218,23 @@ TEST(IndexBuildTest, AppendedCatalogsGrowTheTableAndHideWhatTheyReplace) {
   EXPECT_EQ(r[0].name, "tlaser.TXT");
 }
 
+// A catalog that names no file (only its data file's line) adds nothing, before,
+// between or after catalogs that do, and leaves what they hold found.
+TEST(IndexBuildTest, ACatalogWithoutEntriesAddsNothing) {
+  zuzer::EntryIndex index;
+  index.AddCatalog(Catalog({}, "01.dat"));
+  index.AddCatalog(Catalog({"types\\TLaser.txt", "types\\TShips.txt"}, "02.dat"));
+  index.AddCatalog(Catalog({}, "03.dat"));
+  index.Finish();
+  index.AddCatalog(Catalog({}, "04.dat"));
+  index.Finish();
+  EXPECT_EQ(index.FileCount(), 2u);
+  std::vector<zuzer::FindRecord> r;
+  index.Find("types", "TShips", r);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].name, "TShips.txt");
+}
+
 // The folders are made by the first find after Finish, from the layers Finish
 // indexed: finds on several threads at once each see them whole (made once, with the
 // helpers a large index takes), a layer added but not yet finished stays out, and
