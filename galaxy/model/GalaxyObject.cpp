@@ -352,6 +352,36 @@ bool clsGalaxyObject::Read(clsGalaxyParser& parser, clsXMLParser& xml, bool gate
   return false;
 }
 
+// A child element read (at `depth` + 1) into a new object, appended to `read`.
+[[gnu::always_inline]] inline bool clsGalaxyObject::ReadChild(Reading& reading, const GalaxyObjectPtr& self,
+                                                             pugi::xml_node element, int32_t depth,
+                                                             std::vector<GalaxyObjectPtr>& read) {
+  // Made holding the reading's link, which it keeps while it reads its element.
+  GalaxyObjectPtr child = reading.parser.NewGalObject(self, reading.link);
+  if (!child->ReadElement(reading, element, false, depth + 1)) {
+    lastError_ = child->GetLastError();
+    return false;
+  }
+  // Its own subtree is registered already, by the reading just done; it has a parent,
+  // so it is no sector.
+  reading.parser.objects.AddId(child, child->id);
+  read.push_back(std::move(child));
+  return true;
+}
+
+// Apart from ReadElement, which reads every other element: the walk stays as small as
+// it was.
+[[gnu::noinline]] bool clsGalaxyObject::ReadGates(Reading& reading, const GalaxyObjectPtr& self,
+                                                  const mdlGalaxy::SectorSurvey& survey, int32_t depth,
+                                                  std::vector<GalaxyObjectPtr>& read) {
+  // Nothing below the other children is too deep: only the gates found are read (one
+  // that fails stops the reading where the walk would).
+  reading.parser.unreadElements_ += survey.unread;
+  for (pugi::xml_node gate : survey.gates)
+    if (!ReadChild(reading, self, gate, depth, read)) return false;
+  return true;
+}
+
 bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth,
                                   const mdlGalaxy::SectorSurvey* survey) {
   try {
@@ -384,25 +414,8 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       std::vector<GalaxyObjectPtr>& read = reading.levels[static_cast<size_t>(depth)];
       read.clear();
       bool ok = true;
-      auto readChild = [&](pugi::xml_node childElement) {
-        // Made holding the reading's link, which it keeps while it reads its element.
-        GalaxyObjectPtr child = reading.parser.NewGalObject(self, reading.link);
-        if (!child->ReadElement(reading, childElement, false, depth + 1)) {
-          lastError_ = child->GetLastError();
-          return false;
-        }
-        // Its own subtree is registered already, by the reading just done; it has a
-        // parent, so it is no sector.
-        reading.parser.objects.AddId(child, child->id);
-        read.push_back(std::move(child));
-        return true;
-      };
       if (gatesOnly && survey && !survey->deep) {
-        // Surveyed, and nothing below the other children is too deep: only the gates
-        // found are read (one that fails stops the reading where the walk would).
-        reading.parser.unreadElements_ += survey->unread;
-        for (pugi::xml_node gate : survey->gates)
-          if (!(ok = readChild(gate))) break;
+        ok = ReadGates(reading, self, *survey, depth, read);
       } else {
         for (; c; c = c.nextSibling()) {
           if (c.type() != pugi::node_element) continue;
@@ -419,7 +432,7 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
             reading.parser.unreadElements_ += below + 1;
             continue;
           }
-          if (!(ok = readChild(c.Handle()))) break;
+          if (!(ok = ReadChild(reading, self, c.Handle(), depth, read))) break;
         }
       }
       PlaceChildren(read);

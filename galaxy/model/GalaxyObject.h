@@ -270,6 +270,13 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   // it found).
   bool ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth,
                    const mdlGalaxy::SectorSurvey* survey = nullptr);
+  // A child element read into a new object, appended to `read`; false with the child's
+  // error as this object's.
+  bool ReadChild(Reading& reading, const GalaxyObjectPtr& self, pugi::xml_node element, int32_t depth,
+                 std::vector<GalaxyObjectPtr>& read);
+  // The gates a survey found below this sector's element (at `depth`), read into `read`.
+  bool ReadGates(Reading& reading, const GalaxyObjectPtr& self, const mdlGalaxy::SectorSurvey& survey,
+                 int32_t depth, std::vector<GalaxyObjectPtr>& read);
   // The children just read, appended to Childs (and taken out of `read`).
   void PlaceChildren(std::vector<GalaxyObjectPtr>& read);
   int32_t NumberOf(std::string_view name) const noexcept;
