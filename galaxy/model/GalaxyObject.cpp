@@ -369,8 +369,8 @@ bool clsGalaxyObject::Read(clsGalaxyParser& parser, clsXMLParser& xml, bool gate
   return true;
 }
 
-// Apart from ReadElement, which reads every other element: the walk stays as small as
-// it was.
+// Kept out of ReadElement, which reads every other element: its walk stays small enough
+// for the steps it makes for each child to be written in line.
 [[gnu::noinline]] bool clsGalaxyObject::ReadGates(Reading& reading, const GalaxyObjectPtr& self,
                                                   const mdlGalaxy::SectorSurvey& survey, int32_t depth,
                                                   std::vector<GalaxyObjectPtr>& read) {
