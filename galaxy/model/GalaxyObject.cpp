@@ -11,6 +11,7 @@
 #include "core/Common.h"
 #include "core/XMLParser.h"
 #include "galaxy/model/GalaxyParser.h"
+#include "galaxy/model/GalaxySectorSurvey.h"
 #include "galaxy/model/GalaxyTables.h"
 #include "galaxy/model/GalaxyValues.h"
 
@@ -159,18 +160,6 @@ void CheckValue(const char* text) {
   (void)mdlGalaxy::ReadAttributeValue(text);
 }
 
-// Whether a `t` value reads as the gate type: plain digits (most values) compared as
-// they stand, anything else read as a number.
-bool IsGateType(const char* type) {
-  if (!type) return false;
-  int32_t v = 0;
-  const char* p = type;
-  while (*p >= '0' && *p <= '9' && p - type < 9) v = v * 10 + (*p++ - '0');
-  if (*p == '\0' && p > type) return v == 18;
-  double t = 0;
-  return kz::TryParseNumber(type, t) && t == 18.0;
-}
-
 }  // namespace
 
 const char* clsGalaxyObject::ReadValue(std::string_view name) const noexcept {
@@ -310,13 +299,6 @@ inline bool IsNull(const Handle& h) noexcept {
   return p == nullptr;
 }
 
-// The value of an element's `t` attribute; null when it has none.
-const char* TypeOf(kzxml::Node element) {
-  for (kzxml::Attr a = element.firstAttribute(); a; a = a.next())
-    if (SameName(a.name(), "t")) return a.value();
-  return nullptr;
-}
-
 }  // namespace
 
 struct clsGalaxyObject::Reading {
@@ -347,6 +329,15 @@ std::string clsGalaxyObject::DeeperText() {
 }
 
 bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly) {
+  return Read(parser, xml, gatesOnly, nullptr);
+}
+
+bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, const mdlGalaxy::SectorSurvey& survey) {
+  return Read(parser, xml, true, &survey);
+}
+
+bool clsGalaxyObject::Read(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly,
+                           const mdlGalaxy::SectorSurvey* survey) {
   if (!xml.IsElementNamed("o")) {
     lastError_ = "Starting tag is not 'o'";
     return false;
@@ -356,12 +347,43 @@ bool clsGalaxyObject::FromXML(clsGalaxyParser& parser, clsXMLParser& xml, bool g
                   pugi::xml_node(), levels};
   // The elements are walked in the document itself: the cursor stays on this one, and
   // goes to the element where reading stopped when it fails.
-  if (ReadElement(reading, xml.CurrentNode(), gatesOnly, 1)) return true;
+  if (ReadElement(reading, xml.CurrentNode(), gatesOnly, 1, survey)) return true;
   xml.MoveTo(reading.stoppedAt);
   return false;
 }
 
-bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth) {
+// A child element read (at `depth` + 1) into a new object, appended to `read`.
+[[gnu::always_inline]] inline bool clsGalaxyObject::ReadChild(Reading& reading, const GalaxyObjectPtr& self,
+                                                             pugi::xml_node element, int32_t depth,
+                                                             std::vector<GalaxyObjectPtr>& read) {
+  // Made holding the reading's link, which it keeps while it reads its element.
+  GalaxyObjectPtr child = reading.parser.NewGalObject(self, reading.link);
+  if (!child->ReadElement(reading, element, false, depth + 1)) {
+    lastError_ = child->GetLastError();
+    return false;
+  }
+  // Its own subtree is registered already, by the reading just done; it has a parent,
+  // so it is no sector.
+  reading.parser.objects.AddId(child, child->id);
+  read.push_back(std::move(child));
+  return true;
+}
+
+// Kept out of ReadElement, which reads every other element: its walk stays small enough
+// for the steps it makes for each child to be written in line.
+[[gnu::noinline]] bool clsGalaxyObject::ReadGates(Reading& reading, const GalaxyObjectPtr& self,
+                                                  const mdlGalaxy::SectorSurvey& survey, int32_t depth,
+                                                  std::vector<GalaxyObjectPtr>& read) {
+  // Nothing below the other children is too deep: only the gates found are read (one
+  // that fails stops the reading where the walk would).
+  reading.parser.unreadElements_ += survey.unread;
+  for (pugi::xml_node gate : survey.gates)
+    if (!ReadChild(reading, self, gate, depth, read)) return false;
+  return true;
+}
+
+bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth,
+                                  const mdlGalaxy::SectorSurvey* survey) {
   try {
     if (!SameName(kzxml::Node(element).name(), "o")) {
       lastError_ = "Starting tag is not 'o'";
@@ -392,32 +414,26 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       std::vector<GalaxyObjectPtr>& read = reading.levels[static_cast<size_t>(depth)];
       read.clear();
       bool ok = true;
-      for (; c; c = c.nextSibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (gatesOnly && !IsGateType(TypeOf(c))) {
-          // Not read now, only measured: a map that opens can be loaded.
-          const int32_t room = kMaxDepth - depth - 1;
-          size_t below = 0;
-          if (clsXMLParser::ElementDepthBelow(c.Handle(), room, &below) > room) {
-            lastError_ = DeeperText();
-            reading.stoppedAt = c.Handle();
-            ok = false;
-            break;
+      if (gatesOnly && survey && !survey->deep) {
+        ok = ReadGates(reading, self, *survey, depth, read);
+      } else {
+        for (; c; c = c.nextSibling()) {
+          if (c.type() != pugi::node_element) continue;
+          if (gatesOnly && !mdlGalaxy::IsGateType(mdlGalaxy::TypeAttribute(c.Handle()))) {
+            // Not read now, only measured: a map that opens can be loaded.
+            const int32_t room = kMaxDepth - depth - 1;
+            size_t below = 0;
+            if (clsXMLParser::ElementDepthBelow(c.Handle(), room, &below) > room) {
+              lastError_ = DeeperText();
+              reading.stoppedAt = c.Handle();
+              ok = false;
+              break;
+            }
+            reading.parser.unreadElements_ += below + 1;
+            continue;
           }
-          reading.parser.unreadElements_ += below + 1;
-          continue;
+          if (!(ok = ReadChild(reading, self, c.Handle(), depth, read))) break;
         }
-        // Made holding the reading's link, which it keeps while it reads its element.
-        GalaxyObjectPtr child = reading.parser.NewGalObject(self, reading.link);
-        if (!child->ReadElement(reading, c.Handle(), false, depth + 1)) {
-          lastError_ = child->GetLastError();
-          ok = false;
-          break;
-        }
-        // Its own subtree is registered already, by the reading just done; it has a
-        // parent, so it is no sector.
-        reading.parser.objects.AddId(child, child->id);
-        read.push_back(std::move(child));
       }
       PlaceChildren(read);
       if (!ok) return false;

@@ -34,6 +34,9 @@
 
 class clsGalaxyParser;
 class clsXMLParser;
+namespace mdlGalaxy {
+struct SectorSurvey;
+}
 class clsGalaxyObject;
 using GalaxyObjectPtr = std::shared_ptr<clsGalaxyObject>;
 
@@ -257,8 +260,23 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   // Asks the cache for what a save will read of the object: the entry of the first
   // property it writes, or (`properties`, once that entry is there) the property itself.
   void PrefetchWritten(bool properties) const noexcept;
-  // Reads the object from an element of the document, walking its subtree directly.
-  bool ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth);
+  // FromXML with gatesOnly for a sector whose children were surveyed already (see
+  // GalaxySectorSurvey.h): the gates the survey found are read, the rest is counted.
+  bool FromXML(clsGalaxyParser& parser, clsXMLParser& xml, const mdlGalaxy::SectorSurvey& survey);
+  // Both FromXML (with a survey or without).
+  bool Read(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly, const mdlGalaxy::SectorSurvey* survey);
+  // Reads the object from an element of the document, walking its subtree directly (with
+  // gatesOnly and a survey of the element that found nothing too deep, only the gates
+  // it found).
+  bool ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth,
+                   const mdlGalaxy::SectorSurvey* survey = nullptr);
+  // A child element read into a new object, appended to `read`; false with the child's
+  // error as this object's.
+  bool ReadChild(Reading& reading, const GalaxyObjectPtr& self, pugi::xml_node element, int32_t depth,
+                 std::vector<GalaxyObjectPtr>& read);
+  // The gates a survey found below this sector's element (at `depth`), read into `read`.
+  bool ReadGates(Reading& reading, const GalaxyObjectPtr& self, const mdlGalaxy::SectorSurvey& survey,
+                 int32_t depth, std::vector<GalaxyObjectPtr>& read);
   // The children just read, appended to Childs (and taken out of `read`).
   void PlaceChildren(std::vector<GalaxyObjectPtr>& read);
   int32_t NumberOf(std::string_view name) const noexcept;

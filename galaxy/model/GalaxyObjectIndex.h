@@ -41,20 +41,13 @@ class GalaxyObjectIndex {
   // Add under the key of an object id ("<id>k"), the id known to be 1 or more.
   bool AddId(Ptr item, int32_t id) {
     const size_t at = static_cast<size_t>(id);
-    if (id > 0 && other_.empty() && at < byId_.size() + kTableSlack) {
-      if (at == byId_.size() && at < byId_.capacity()) {
-        // The next id, in room taken already (as a load takes it): appended.
-        byId_.push_back(std::move(item));
-        ++count_;
-        return true;
-      }
-      Grow(at);
-      if (byId_[at]) return false;
-      byId_[at] = std::move(item);
+    if (id > 0 && at == byId_.size() && at < byId_.capacity() && other_.empty()) {
+      // The next id, in room taken already (as a load takes it): appended.
+      byId_.push_back(std::move(item));
       ++count_;
       return true;
     }
-    return Add(std::move(item), std::to_string(id) + "k");
+    return AddOtherId(std::move(item), id);
   }
   // The object under a key; null when absent.
   Ptr Find(std::string_view key) const {
@@ -161,6 +154,19 @@ class GalaxyObjectIndex {
     byId_.resize(id + 1);
   }
 
+  // AddId of any id but the next in room taken already (apart, so that a load's own
+  // steps stay small where they are written in).
+  [[gnu::noinline]] bool AddOtherId(Ptr item, int32_t id) {
+    const size_t at = static_cast<size_t>(id);
+    if (id > 0 && other_.empty() && at < byId_.size() + kTableSlack) {
+      Grow(at);
+      if (byId_[at]) return false;
+      byId_[at] = std::move(item);
+      ++count_;
+      return true;
+    }
+    return Add(std::move(item), std::to_string(id) + "k");
+  }
   static constexpr size_t kTableSlack = size_t{1} << 20;
   std::vector<Ptr> byId_;
   size_t count_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "galaxy/model/GalaxyObjectSlab.h"
+#include "galaxy/model/GalaxySectorSurvey.h"
 #include "galaxy/model/GalaxyTables.h"
 #include "galaxy/model/GalaxyValues.h"
 
@@ -104,11 +105,22 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
   } catch (const kz::AppError&) {
     Namespace.clear();
   }
+  // The sectors' children are surveyed first, several sectors side by side (see
+  // GalaxySectorSurvey.h); each sector then reads the gates found. A sector's children
+  // stand at level 2: the levels the limit leaves may lie below them.
+  std::vector<pugi::xml_node> sectorElements;
+  for (kzxml::Node n = kzxml::Node(universe).firstChild(); n; n = n.nextSibling())
+    if (n.type() == pugi::node_element) sectorElements.push_back(n.Handle());
+  const std::vector<mdlGalaxy::SectorSurvey> surveys =
+      mdlGalaxy::SurveySectors(sectorElements, clsGalaxyObject::kMaxDepth - 2);
+  size_t surveyed = 0;
   if (xml_.Down()) {
     do {
       GalaxyObjectPtr sector = CreateGalObject(nullptr);
       sector->index = Sectors.Count();
-      if (!sector->FromXML(*this, xml_, true))
+      const bool read = surveyed < surveys.size() ? sector->FromXML(*this, xml_, surveys[surveyed++])
+                                                  : sector->FromXML(*this, xml_, true);
+      if (!read)
         return RefuseMap(universe, std::move(formerNamespace), "Failed to load object: " + sector->GetLastError());
       Sectors.Add(sector, sector->key());
     } while (xml_.NextNode());

@@ -275,6 +275,16 @@ TEST_F(StorageTest, TheRoomTakenAtOpenIsWhatOpeningEverySectorFills) {
          for (int i = 0; i < 100; ++i) ships += "<o t=\"7\" s=\"SS_" + std::to_string(i) + "\"/>";
          return ships;
        }() + "<o t=\"18\"/></o></universe>"},
+      {"more sectors than are surveyed together, of different lengths", "<universe>" + [] {
+         std::string sectors;
+         for (int n = 0; n < 9; ++n) {
+           sectors += "<o t=\"1\">";
+           for (int i = 0; i < 5 * n % 7; ++i) sectors += i % 3 ? "<o t=\"7\"/>" : "<o t=\"5\"><o t=\"23\"/></o>";
+           if (n % 2) sectors += "<o t=\"18\"><o t=\"7\"/></o>";
+           sectors += "</o><!-- c -->";
+         }
+         return sectors;
+       }() + "</universe>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
