@@ -9,6 +9,10 @@
 
 #include <pugixml.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/XMLAttrWalk.h"
 #include "core/XMLLayout.h"
 #include "core/XMLLayoutText.h"
@@ -422,11 +426,28 @@ class StartTags {
     return true;
   }
   // Whether [from, to) of the source holds a byte that reading changes ('&', a tab, a
-  // line end), or any other control byte below those: eight bytes at a time.
+  // line end), or any other control byte below those: sixteen bytes at a time where the
+  // processor has the instructions for it (a start tag is mostly 30 to 60 bytes), else
+  // eight.
   bool MayHoldReadChanges(size_t from, size_t to) const noexcept {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     const char* d = s_.data();
     size_t k = from;
+#if defined(__SSE2__)
+    if (to - from >= 16) {
+      const __m128i amp = _mm_set1_epi8('&'), below = _mm_set1_epi8(0x0D);
+      // A byte up to 0x0D is its own minimum with 0x0D.
+      auto any = [&](const char* at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(_mm_min_epu8(x, below), x));
+        return _mm_movemask_epi8(hit) != 0;
+      };
+      for (; k + 16 <= to; k += 16)
+        if (any(d + k)) return true;
+      // The last sixteen bytes, overlapping those looked at.
+      return k < to && any(d + to - 16);
+    }
+#endif
     for (; k + 8 <= to; k += 8) {
       uint64_t x;
       std::memcpy(&x, d + k, 8);
