@@ -524,3 +524,38 @@ TEST(LayoutWrite, ValuesSetAloneWriteWhatAReadTagWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value that reading changed (a reference, a tab or a line end in the text) anywhere
+// in a tag of any length keeps a value set elsewhere in the tag from being written by
+// copying the tag around it: the tag comes out as one read again forms it. Each such
+// byte is put at every place of a tag long enough to be looked at in pieces, and tags
+// of every length up to past that carry none.
+TEST(LayoutWrite, AValueChangedByReadingIsFoundAnywhereInALongTag) {
+  struct Source {
+    std::string text;
+    std::string trace;
+  };
+  std::vector<Source> sources;
+  for (const char* changed : {"&#65;", "&apos;", "\t", "\n", "\r\n"}) {
+    for (size_t before = 0; before <= 40; ++before) {
+      const std::string a = std::string(before, 'p') + changed + std::string(40 - before, 'q');
+      sources.push_back({"<r><e a=\"" + a + "\" b=\"1\" c=\"2\"/></r>", std::to_string(before) + " before"});
+      sources.push_back({"<r><e b=\"1\" c=\"2\" a=\"" + a + "\"/></r>", std::to_string(before) + " after"});
+    }
+  }
+  for (size_t length = 0; length <= 70; ++length)
+    sources.push_back({"<r><e b=\"1\" a=\"" + std::string(length, 'v') + "\" c='2'  /></r>", "plain"});
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.trace + ": " + s.text);
+    clsXMLParser listed, read;
+    ASSERT_TRUE(OnSameElement(s.text.c_str(), listed, read));
+    ASSERT_TRUE(read.AppendNodeAttr("zz", "1"));
+    ASSERT_TRUE(read.DeleteNodeAttr(Variant("zz")));
+    for (clsXMLParser* x : {&listed, &read}) ASSERT_TRUE(x->SetNodeAttr(Variant("b"), Variant("77")));
+    EXPECT_EQ(listed.GetXML(), read.GetXML());
+  }
+}
+
+}  // namespace
