@@ -121,7 +121,7 @@ class Writer : StartTags {
     if (At(p, "<?")) return FindText("?>", p + 2);
     if (At(p, "<!")) return SkipDeclaration(p);
     bool empty = false;
-    size_t i = TagEnd(p, empty);
+    size_t i = TagEndAlong(p, empty);
     if (empty) return i;
     return ContentEnd(i, true);
   }
@@ -161,7 +161,7 @@ class Writer : StartTags {
         i = SkipNode(i);
       } else {
         bool empty = false;
-        i = TagEnd(i, empty);
+        i = TagEndAlong(i, empty);
         if (!empty) ++depth;
       }
     }

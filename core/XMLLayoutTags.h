@@ -2,6 +2,7 @@
 // changed, and the reading of the source text they rest on. Used by that writer alone.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -98,6 +99,24 @@ class StartTags {
     }
   }
 
+  // The first quote or '>' from `from` on; the end of the source when there is none.
+  // Sixteen bytes at a time where the processor has the instructions for it.
+  size_t QuoteOrClose(size_t from) const noexcept {
+    const char* d = s_.data();
+    const size_t n = s_.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\''), gt = _mm_set1_epi8('>');
+    for (; i + 16 <= n; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, dq), _mm_cmpeq_epi8(x, sq)), _mm_cmpeq_epi8(x, gt));
+      if (const int m = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    }
+#endif
+    while (i < n && d[i] != '"' && d[i] != '\'' && d[i] != '>') ++i;
+    return i;
+  }
+
   // The end of the start tag at p (after its '>'); empty when it ends in "/>".
   size_t TagEnd(size_t p, bool& empty) const {
     size_t i = p + 1;
@@ -111,6 +130,21 @@ class StartTags {
       } else {
         ++i;
       }
+    }
+    empty = true;
+    return s_.size();
+  }
+  // The same for a walk over many tags (the content of an element passed over): the
+  // quotes and the close looked for sixteen bytes at a time.
+  size_t TagEndAlong(size_t p, bool& empty) const {
+    size_t i = p + 1;
+    while ((i = QuoteOrClose(i)) < s_.size()) {
+      const char c = s_[i];
+      if (c == '>') {
+        empty = s_[i - 1] == '/';
+        return i + 1;
+      }
+      i = QuoteEnd(c, i + 1) + 1;
     }
     empty = true;
     return s_.size();

@@ -121,7 +121,7 @@ bool clsXMLParser::SetNodeAttrs(const AttrText* attrs, size_t count) {
 }
 
 clsXMLParser::AttrWriter clsXMLParser::WriteNodeAttrs() {
-  if (!HasCurrentNode() || current_.type() != pugi::node_element) return AttrWriter(nullptr);
+  if (!HasCurrentNode() || kzxml::Node(current_).type() != pugi::node_element) return AttrWriter(nullptr);
   EndAttrSequence();
   AttrWriter w(this);
   w.element_ = current_;

@@ -559,3 +559,38 @@ TEST(LayoutWrite, AValueChangedByReadingIsFoundAnywhereInALongTag) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element whose children changed is written up to its end tag as read, wherever in
+// its content a value holds what closes a tag ("/>", '>') or a quote of the other
+// kind: each child before it at every place in the pieces the content is looked at in.
+TEST(LayoutWrite, AChangedElementFindsItsEndPastValuesThatLookLikeTagEnds) {
+  for (const char* tricky : {">", "/>", "'>", "\"/>"}) {
+    for (size_t before = 0; before <= 34; ++before) {
+      const bool single = tricky[0] == '"';
+      const std::string quote = single ? "'" : "\"";
+      const std::string source = "<r>\n\t<p>\n\t\t<c a=" + quote + std::string(before, 'v') + tricky + quote +
+                                 " b='1' />\n\t\t<c>\n\t\t\t<d e=" + quote + tricky + quote + "/>\n\t\t</c>\n\t\t<g/>\n\t</p>\n</r>";
+      SCOPED_TRACE(source);
+      clsXMLParser x;
+      ASSERT_TRUE(x.LoadText(source)) << x.GetLastError();
+      ASSERT_TRUE(x.SelectNode("/r/p"));
+      ASSERT_TRUE(x.DeleteNode("g"));
+      ASSERT_TRUE(x.SelectNode("/r/p"));
+      ASSERT_TRUE(x.CreateNode("n"));
+      const std::string text = x.GetXML();
+      // What stood before the child taken away stays, the new one takes its place.
+      const size_t kept = source.find("\n\t\t<g/>");
+      const std::string end = "\n\t</p>\n</r>";
+      ASSERT_GE(text.size(), kept + end.size());
+      EXPECT_EQ(text.substr(0, kept), source.substr(0, kept));
+      EXPECT_EQ(text.substr(text.size() - end.size()), end);
+      const std::string added = text.substr(kept, text.size() - end.size() - kept);
+      EXPECT_EQ(added.rfind("\n\t\t<n", 0), 0u) << added;
+      EXPECT_EQ(added.find('<', 4), std::string::npos) << added;
+    }
+  }
+}
+
+}  // namespace
