@@ -68,7 +68,9 @@ class Attr {
   Attr() = default;
   explicit Attr(pugi::xml_attribute a) noexcept { std::memcpy(&r_, &a, sizeof r_); }
   // The first attribute of a node (null for none, or for a node that is no element).
-  static Attr First(pugi::xml_node n) { return Attr(n.first_attribute()); }
+  static Attr First(pugi::xml_node n) noexcept;
+  // The first attribute of a node whose name is `name` (not empty); null for none.
+  static Attr FirstNamed(pugi::xml_node n, const char* name) noexcept;
 
   explicit operator bool() const noexcept { return r_ != nullptr; }
   // "" for a null attribute, as the library gives.
@@ -151,5 +153,26 @@ class Node {
   }
   detail::NodeRecord* r_ = nullptr;
 };
+
+inline Attr Attr::First(pugi::xml_node n) noexcept { return Node(n).firstAttribute(); }
+
+inline Attr Attr::FirstNamed(pugi::xml_node n, const char* name) noexcept {
+  if (!detail::attrRecordsReadable) {
+    for (Attr a = First(n); a; a = a.next())
+      if (SameText(a.name(), name)) return a;
+    return Attr();
+  }
+  // Most names differ from the one sought in their first byte.
+  const char first = *name;
+  for (detail::AttrRecord* r = First(n).r_; r; r = r->next) {
+    const char* have = r->name;
+    if (have && *have == first && SameText(have, name)) {
+      Attr a;
+      a.r_ = r;
+      return a;
+    }
+  }
+  return Attr();
+}
 
 }  // namespace kzxml

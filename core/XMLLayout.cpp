@@ -101,9 +101,12 @@ class Writer : StartTags {
     }
   }
 
-  // The same for a node known to be an element.
-  size_t StartOfElement(pugi::xml_node n) const {
-    const ptrdiff_t off = n.offset_debug();
+  // The same for a node known to be an element. Its name, read where it stands, shows
+  // the place without a call into the library; a name made since shows none.
+  size_t StartOfElement(Node n) const {
+    const size_t at = PlaceOf(n.name());
+    if (at != npos) return at >= 1 && s_[at - 1] == '<' ? at - 1 : npos;
+    const ptrdiff_t off = n.Handle().offset_debug();
     if (off < 1 || static_cast<size_t>(off) > s_.size()) return npos;
     const size_t p = static_cast<size_t>(off) - 1;
     return s_[p] == '<' ? p : npos;
@@ -118,7 +121,7 @@ class Writer : StartTags {
     if (At(p, "<?")) return FindText("?>", p + 2);
     if (At(p, "<!")) return SkipDeclaration(p);
     bool empty = false;
-    size_t i = TagEnd(p, empty);
+    size_t i = TagEndAlong(p, empty);
     if (empty) return i;
     return ContentEnd(i, true);
   }
@@ -158,7 +161,7 @@ class Writer : StartTags {
         i = SkipNode(i);
       } else {
         bool empty = false;
-        i = TagEnd(i, empty);
+        i = TagEndAlong(i, empty);
         if (!empty) ++depth;
       }
     }
@@ -243,16 +246,15 @@ class Writer : StartTags {
     const size_t closeStart = reshaped ? ContentEnd(tagEnd, false) : npos;
     size_t pos = tagEnd;
     if (!reshaped) {
-      // A null node's type is node_null: the end of the children.
-      pugi::xml_node_type type;
-      for (pugi::xml_node c = n.first_child(); (type = c.type()) != pugi::node_null; c = c.next_sibling()) {
-        if (type != pugi::node_element) continue;
-        const uint8_t childBits = m_.Of(c);
+      // (Walked in the document's records: no call into the library for each child.)
+      for (Node c = Node(n).firstChild(); c; c = c.nextSibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const uint8_t childBits = m_.Of(c.Address());
         if (!(childBits & EditMarks::kTouched)) continue;
         const size_t cs = StartOfElement(c);
         if (cs == npos || cs < pos) continue;  // cannot be: a new child reshapes its parent
         Copy(pos, cs);
-        pos = Write(c, cs, childBits);
+        pos = Write(c.Handle(), cs, childBits);
       }
       const size_t close = ContentEnd(pos, false);
       Copy(pos, close);

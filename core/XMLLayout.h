@@ -30,6 +30,14 @@ inline const void* NodeAddress(const pugi::xml_node& n) noexcept {
   return p;
 }
 
+// The same for an attribute's handle.
+inline const void* AttributeAddress(const pugi::xml_attribute& a) noexcept {
+  static_assert(sizeof(pugi::xml_attribute) == sizeof(void*));
+  const void* p;
+  std::memcpy(&p, &a, sizeof p);
+  return p;
+}
+
 // What the cursor changed in a document read from a text, node by node (a node table:
 // a walk in document order finds the marks side by side).
 class EditMarks {
@@ -58,7 +66,7 @@ class EditMarks {
   // that neither lost nor gained any (its attributes are all those it was read with, each
   // at its own address since the load) is written from that list alone.
   void SetValue(pugi::xml_node n, pugi::xml_attribute a) {
-    const void* attr = a.internal_object();
+    const void* attr = AttributeAddress(a);
     if (values_.Exchange(attr, 1)) return;
     const void* element = NodeAddress(n);
     setLinks_.push_back(SetLink{attr, setHead_.Get(element)});
@@ -87,9 +95,11 @@ class EditMarks {
 
  private:
   void Mark(pugi::xml_node n, uint8_t bits) {
-    if (!n) return;
+    // (Read from the handle: a save marks every element it writes, each time.)
+    const void* node = NodeAddress(n);
+    if (!node) return;
     // The ancestors of a touched node are touched already.
-    if (Or(n.internal_object(), static_cast<uint8_t>(bits | kTouched)) & kTouched) return;
+    if (Or(node, static_cast<uint8_t>(bits | kTouched)) & kTouched) return;
     for (n = n.parent(); n; n = n.parent())
       if (Or(n.internal_object(), kTouched) & kTouched) break;
   }

@@ -2,12 +2,17 @@
 // changed, and the reading of the source text they rest on. Used by that writer alone.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/XMLAttrWalk.h"
 #include "core/XMLLayout.h"
@@ -94,6 +99,24 @@ class StartTags {
     }
   }
 
+  // The first quote or '>' from `from` on; the end of the source when there is none.
+  // Sixteen bytes at a time where the processor has the instructions for it.
+  size_t QuoteOrClose(size_t from) const noexcept {
+    const char* d = s_.data();
+    const size_t n = s_.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\''), gt = _mm_set1_epi8('>');
+    for (; i + 16 <= n; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, dq), _mm_cmpeq_epi8(x, sq)), _mm_cmpeq_epi8(x, gt));
+      if (const int m = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    }
+#endif
+    while (i < n && d[i] != '"' && d[i] != '\'' && d[i] != '>') ++i;
+    return i;
+  }
+
   // The end of the start tag at p (after its '>'); empty when it ends in "/>".
   size_t TagEnd(size_t p, bool& empty) const {
     size_t i = p + 1;
@@ -107,6 +130,21 @@ class StartTags {
       } else {
         ++i;
       }
+    }
+    empty = true;
+    return s_.size();
+  }
+  // The same for a walk over many tags (the content of an element passed over): the
+  // quotes and the close looked for sixteen bytes at a time.
+  size_t TagEndAlong(size_t p, bool& empty) const {
+    size_t i = p + 1;
+    while ((i = QuoteOrClose(i)) < s_.size()) {
+      const char c = s_[i];
+      if (c == '>') {
+        empty = s_[i - 1] == '/';
+        return i + 1;
+      }
+      i = QuoteEnd(c, i + 1) + 1;
     }
     empty = true;
     return s_.size();
@@ -422,11 +460,28 @@ class StartTags {
     return true;
   }
   // Whether [from, to) of the source holds a byte that reading changes ('&', a tab, a
-  // line end), or any other control byte below those: eight bytes at a time.
+  // line end), or any other control byte below those: sixteen bytes at a time where the
+  // processor has the instructions for it (a start tag is mostly 30 to 60 bytes), else
+  // eight.
   bool MayHoldReadChanges(size_t from, size_t to) const noexcept {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     const char* d = s_.data();
     size_t k = from;
+#if defined(__SSE2__)
+    if (to - from >= 16) {
+      const __m128i amp = _mm_set1_epi8('&'), below = _mm_set1_epi8(0x0D);
+      // A byte up to 0x0D is its own minimum with 0x0D.
+      auto any = [&](const char* at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(_mm_min_epu8(x, below), x));
+        return _mm_movemask_epi8(hit) != 0;
+      };
+      for (; k + 16 <= to; k += 16)
+        if (any(d + k)) return true;
+      // The last sixteen bytes, overlapping those looked at.
+      return k < to && any(d + to - 16);
+    }
+#endif
     for (; k + 8 <= to; k += 8) {
       uint64_t x;
       std::memcpy(&x, d + k, 8);

@@ -55,7 +55,10 @@ class Sink {
   }
   void Put(const char* d, size_t n) {
     if (static_cast<size_t>(end_ - p_) < n) Grow(n);
-    std::memcpy(p_, d, n);
+    if (n <= 64)
+      CopyShort(p_, d, n);
+    else
+      std::memcpy(p_, d, n);
     p_ += n;
   }
   void Put(std::string_view v) {
@@ -106,6 +109,23 @@ class Sink {
   void Back(size_t at) noexcept { p_ = out_.data() + at; }
 
  private:
+  // Most pieces are a few to a few dozen bytes (a tag's run of attributes, a value, a
+  // line's lead): copied in place in words, two of them overlapping where the length is
+  // no multiple, rather than through a call. Only the n bytes at each end are touched.
+  static void CopyShort(char* to, const char* from, size_t n) noexcept {
+    if (n >= 16) {
+      for (size_t k = 0; k + 16 < n; k += 16) std::memcpy(to + k, from + k, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      for (size_t k = 0; k < n; ++k) to[k] = from[k];
+    }
+  }
   void Grow(size_t n) {
     const size_t at = static_cast<size_t>(p_ - out_.data());
     out_.resize(std::max(out_.size() * 2, at + n + 4096));

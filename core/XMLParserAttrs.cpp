@@ -121,7 +121,7 @@ bool clsXMLParser::SetNodeAttrs(const AttrText* attrs, size_t count) {
 }
 
 clsXMLParser::AttrWriter clsXMLParser::WriteNodeAttrs() {
-  if (!HasCurrentNode() || current_.type() != pugi::node_element) return AttrWriter(nullptr);
+  if (!HasCurrentNode() || kzxml::Node(current_).type() != pugi::node_element) return AttrWriter(nullptr);
   EndAttrSequence();
   AttrWriter w(this);
   w.element_ = current_;
@@ -182,15 +182,12 @@ void clsXMLParser::AttrWriter::Finish() {
 }
 
 bool clsXMLParser::AttrWriter::SeekNamed(const char* name) noexcept {
-  if (appending_ || !name || !*name) return false;
-  for (kzxml::Attr a = kzxml::Attr::First(element_); a; a = a.next()) {
-    const char* have = a.name();
-    if (*have && !IsNamespaceDecl(have) && SameText(have, name)) {
-      at_ = a;
-      return true;
-    }
-  }
-  return false;
+  // A namespace declaration is never sought: no attribute of the name found is one.
+  if (appending_ || !name || !*name || IsNamespaceDecl(name)) return false;
+  const kzxml::Attr a = kzxml::Attr::FirstNamed(element_, name);
+  if (!a) return false;
+  at_ = a;
+  return true;
 }
 
 bool clsXMLParser::AttrWriter::SetNamed(const char* name, const char* value, size_t size) {

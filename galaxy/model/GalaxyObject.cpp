@@ -478,8 +478,11 @@ void PutValue(clsXMLParser::AttrWriter& w, const char* name, const Variant& v) {
 // name (see AddProperty), so its attribute is the first of that name. False when one has
 // no attribute (the caller then writes every property).
 bool WriteMarked(clsXMLParser::AttrWriter& w, const GalaxyPropertyList& properties, uint32_t marked) {
-  for (size_t i = 0; marked && i < properties.size(); ++i, marked >>= 1) {
-    if (!(marked & 1)) continue;
+  // Straight from one mark to the next (mostly one, past a few unmarked).
+  const size_t count = properties.size();
+  for (; marked; marked &= marked - 1) {
+    const size_t i = static_cast<size_t>(__builtin_ctz(marked));
+    if (i >= count) break;
     const clsProperty& p = *properties[i];
     const std::string& name = p.Name;
     if (name.empty() || kzxml::IsNamespaceDecl(name.c_str())) continue;  // never written

@@ -89,4 +89,18 @@ TEST(NodeWalk, ReadsWhatTheLibraryReadsThroughEveryChange) {
   EXPECT_STREQ(kzxml::Node().name(), "");
 }
 
+// The first attribute of a name found in the records is the library's first of that
+// name, among names that share their first bytes, namespaces and repeats.
+TEST(AttrWalk, FindsTheFirstAttributeOfAName) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<e xmlns='u' x='1' xy='2' xmlns:k='v' k:x='3' zz='4' z='5' z='6' y=''/>"));
+  pugi::xml_node e = doc.child("e");
+  for (const char* name : {"x", "xy", "xmlns", "xmlns:k", "k:x", "k", "z", "zz", "zzz", "y", "q", "X"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(kzxml::Attr::FirstNamed(e, name).Handle(), e.attribute(name));
+  }
+  EXPECT_FALSE(kzxml::Attr::FirstNamed(pugi::xml_node(), "x"));
+  EXPECT_FALSE(kzxml::Attr::FirstNamed(e.append_child("f"), "x"));
+}
+
 }  // namespace

@@ -524,3 +524,73 @@ TEST(LayoutWrite, ValuesSetAloneWriteWhatAReadTagWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value that reading changed (a reference, a tab or a line end in the text) anywhere
+// in a tag of any length keeps a value set elsewhere in the tag from being written by
+// copying the tag around it: the tag comes out as one read again forms it. Each such
+// byte is put at every place of a tag long enough to be looked at in pieces, and tags
+// of every length up to past that carry none.
+TEST(LayoutWrite, AValueChangedByReadingIsFoundAnywhereInALongTag) {
+  struct Source {
+    std::string text;
+    std::string trace;
+  };
+  std::vector<Source> sources;
+  for (const char* changed : {"&#65;", "&apos;", "\t", "\n", "\r\n"}) {
+    for (size_t before = 0; before <= 40; ++before) {
+      const std::string a = std::string(before, 'p') + changed + std::string(40 - before, 'q');
+      sources.push_back({"<r><e a=\"" + a + "\" b=\"1\" c=\"2\"/></r>", std::to_string(before) + " before"});
+      sources.push_back({"<r><e b=\"1\" c=\"2\" a=\"" + a + "\"/></r>", std::to_string(before) + " after"});
+    }
+  }
+  for (size_t length = 0; length <= 70; ++length)
+    sources.push_back({"<r><e b=\"1\" a=\"" + std::string(length, 'v') + "\" c='2'  /></r>", "plain"});
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.trace + ": " + s.text);
+    clsXMLParser listed, read;
+    ASSERT_TRUE(OnSameElement(s.text.c_str(), listed, read));
+    ASSERT_TRUE(read.AppendNodeAttr("zz", "1"));
+    ASSERT_TRUE(read.DeleteNodeAttr(Variant("zz")));
+    for (clsXMLParser* x : {&listed, &read}) ASSERT_TRUE(x->SetNodeAttr(Variant("b"), Variant("77")));
+    EXPECT_EQ(listed.GetXML(), read.GetXML());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An element whose children changed is written up to its end tag as read, wherever in
+// its content a value holds what closes a tag ("/>", '>') or a quote of the other
+// kind: each child before it at every place in the pieces the content is looked at in.
+TEST(LayoutWrite, AChangedElementFindsItsEndPastValuesThatLookLikeTagEnds) {
+  for (const char* tricky : {">", "/>", "'>", "\"/>"}) {
+    for (size_t before = 0; before <= 34; ++before) {
+      const bool single = tricky[0] == '"';
+      const std::string quote = single ? "'" : "\"";
+      const std::string source = "<r>\n\t<p>\n\t\t<c a=" + quote + std::string(before, 'v') + tricky + quote +
+                                 " b='1' />\n\t\t<c>\n\t\t\t<d e=" + quote + tricky + quote + "/>\n\t\t</c>\n\t\t<g/>\n\t</p>\n</r>";
+      SCOPED_TRACE(source);
+      clsXMLParser x;
+      ASSERT_TRUE(x.LoadText(source)) << x.GetLastError();
+      ASSERT_TRUE(x.SelectNode("/r/p"));
+      ASSERT_TRUE(x.DeleteNode("g"));
+      ASSERT_TRUE(x.SelectNode("/r/p"));
+      ASSERT_TRUE(x.CreateNode("n"));
+      const std::string text = x.GetXML();
+      // What stood before the child taken away stays, the new one takes its place.
+      const size_t kept = source.find("\n\t\t<g/>");
+      const std::string end = "\n\t</p>\n</r>";
+      ASSERT_GE(text.size(), kept + end.size());
+      EXPECT_EQ(text.substr(0, kept), source.substr(0, kept));
+      EXPECT_EQ(text.substr(text.size() - end.size()), end);
+      const std::string added = text.substr(kept, text.size() - end.size() - kept);
+      EXPECT_EQ(added.rfind("\n\t\t<n", 0), 0u) << added;
+      EXPECT_EQ(added.find('<', 4), std::string::npos) << added;
+    }
+  }
+}
+
+}  // namespace
