@@ -404,7 +404,7 @@ long CatalogIndex::Find(std::string_view innerPath) const {
 bool CatalogIndex::PeekEntry(size_t i, size_t count, std::vector<uint8_t>& out, std::string& error) const {
   if (i >= count_) throw std::out_of_range("no such catalog entry");
   const Entry& e = At(i);
-  const size_t want = std::min<size_t>(count, e.size);
+  const size_t want = std::min<size_t>(count, EntrySize(i));
   out.resize(want);
   const char* special = nullptr;
   int fd = OpenRegularForReading(dataPath_.c_str(), special);
@@ -432,7 +432,7 @@ bool CatalogIndex::PeekEntry(size_t i, size_t count, std::vector<uint8_t>& out, 
 
 bool CatalogIndex::ReadEntry(size_t i, std::vector<uint8_t>& out, std::string& error) const {
   if (i >= count_) throw std::out_of_range("no such catalog entry");
-  return PeekEntry(i, At(i).size, out, error);
+  return PeekEntry(i, EntrySize(i), out, error);
 }
 
 std::string CatalogIndex::EmptyText(std::string_view dataName) { return std::string(dataName) + "\n"; }
@@ -443,7 +443,7 @@ std::string CatalogIndex::TextWith(std::string_view innerPath, uint32_t size) co
   for (size_t i = 0; i < count_; ++i) {
     out.append(Path(i));
     out += ' ';
-    out += std::to_string(At(i).size);
+    out += std::to_string(EntrySize(i));
     out += '\n';
   }
   out.append(innerPath);

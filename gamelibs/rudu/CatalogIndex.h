@@ -34,16 +34,17 @@ KZ_EXPORT bool ReadCatalogLinesWide(bool wanted);
 
 class KZ_EXPORT CatalogIndex {
  public:
+  // An entry in half a cache line: its size is where the next entry's bytes begin
+  // (EntrySize), and its folder lies in a list of its own (EntryFolder).
   struct Entry {
     uint32_t pathOffset;  // the inner path inside the index text
     uint32_t pathLength;
-    uint32_t size;
     uint32_t nameStart;   // in the path: where its last name begins
     uint32_t stemEnd;     // in the path: the extension's dot (the path's length without one)
-    uint32_t folder;      // the entry's folder, an index of FolderPath (0 is the top)
     uint64_t offset;      // in the data file
     uint64_t stemHash;    // HashNoCase of the path up to stemEnd
   };
+  static_assert(sizeof(Entry) == 32);
 
   // Reads an index from memory; `dataSize` is the data file's size. False with the
   // reason (without a file name) for anything that is not a sound index.
@@ -68,6 +69,13 @@ class KZ_EXPORT CatalogIndex {
   uint64_t Total() const { return total_; }
   size_t Count() const { return count_; }
   const Entry& At(size_t i) const { return Entries()[i]; }
+  // Entry i's bytes in the data file: up to the next entry's (each entry's bytes follow
+  // the one's before it), or up to Total() for the last.
+  uint32_t EntrySize(size_t i) const {
+    return static_cast<uint32_t>((i + 1 < count_ ? Entries()[i + 1].offset : total_) - Entries()[i].offset);
+  }
+  // Entry i's folder, an index of FolderPath (0 is the top).
+  uint32_t EntryFolder(size_t i) const { return EntryFolders()[i]; }
   std::string_view Path(size_t i) const { return Text().substr(At(i).pathOffset, At(i).pathLength); }
   // The distinct folders of the entries (compared without regard to case), spelt as
   // on their first line; folder 0 is the top ("").
@@ -87,7 +95,7 @@ class KZ_EXPORT CatalogIndex {
   // that a part outgrows it hardly ever (the slots are then sorted again from the
   // entries), in whole cache lines.
   static size_t SlotPartRoom(size_t entries);
-  // Each entry's folder (At(i).folder), one after another.
+  // Each entry's folder (EntryFolder(i)), one after another.
   const uint32_t* EntryFolders() const { return reinterpret_cast<const uint32_t*>(folderBlock_.data()); }
   // Whether folder k holds entries directly (the top may hold none).
   bool FolderHoldsEntries(size_t k) const { return folderHolds_[k] != 0; }

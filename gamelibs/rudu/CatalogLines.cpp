@@ -248,8 +248,8 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   // after the one being filled is fetched before it is reached (past the part's room
   // it is the next part's, or just past the block: a fetch never faults).
   __builtin_prefetch(slot + 8, 1);
-  f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), static_cast<uint32_t>(size),
-                       nameStart, stemEnd, folder, f.total, stemHash};
+  f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), nameStart, stemEnd, f.total,
+                       stemHash};
   f.total += size;
 }
 

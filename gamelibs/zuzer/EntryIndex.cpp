@@ -128,7 +128,7 @@ void EntryIndex::Rehash(size_t size) {
 // item of a stem path already placed goes first in its chain and hides the live item
 // of the same path. A probe that reaches `stop` places nothing: the items of a stem
 // path share a part of the table, so a later item of the same path stops there too.
-__attribute__((always_inline)) inline bool EntryIndex::Place(TableView t, uint64_t slot, size_t stop, size_t quickLast,
+__attribute__((always_inline)) inline bool EntryIndex::Place(const TableView& t, uint64_t slot, size_t stop, size_t quickLast,
                                                              size_t& used) {
 #if defined(__SSE2__)
   const uint64_t high = slot & 0xffffffff00000000ULL;
@@ -161,12 +161,17 @@ __attribute__((always_inline)) inline bool EntryIndex::Place(TableView t, uint64
     }
   }
 #endif
-  return Probe(t, slot, stop, used);
+  const int placed = Probe(t, slot, stop);
+  used += placed > 0;
+  return placed >= 0;
 }
 
 // Place's probe one slot after another, kept out of the placing loops (it holds more
-// than the quick look needs in registers, and is seldom taken).
-__attribute__((noinline)) bool EntryIndex::Probe(TableView t, uint64_t slot, size_t stop, size_t& used) {
+// than the quick look needs in registers, and is seldom taken): 1 when the slot took
+// an empty place, 0 when it went first in its stem path's chain, -1 when the probe
+// reached `stop`. It is handed what the loops hold, which they then need not store
+// for it after every slot.
+__attribute__((noinline)) int EntryIndex::Probe(const TableView& t, uint64_t slot, size_t stop) {
   const uint32_t id = SlotEntry(slot);
   const uint64_t high = slot & 0xffffffff00000000ULL;
   const size_t mask = t.size - 1;
@@ -186,15 +191,14 @@ __attribute__((noinline)) bool EntryIndex::Probe(TableView t, uint64_t slot, siz
           }
         next_[id] = head;
         t.slots[s] = slot;
-        return true;
+        return 0;
       }
     }
     s = (s + 1) & mask;
-    if (s == stop) return false;
+    if (s == stop) return -1;
   }
   t.slots[s] = slot;
-  ++used;
-  return true;
+  return 1;
 }
 
 uint32_t EntryIndex::FolderId(std::string_view path) {
@@ -239,15 +243,17 @@ void EntryIndex::GatherLayer(uint32_t layerId, const std::vector<uint8_t>& filte
     return;
   }
   uint32_t counts[SortedSlots::kParts] = {};
+  const uint32_t* const itemFolders = layer.itemFolders;
   for (size_t i = 0; i < count; ++i) {
     const Item& e = items[i];
-    const uint8_t f = filter[e.folder];
+    const uint32_t folder = itemFolders[i];
+    const uint8_t f = filter[folder];
     next[i] = kNone;
     if (f == kNoneOf || (f == kEach && !Passes(layer.Path(e)))) {
       folderOf[i] = kNone;
       continue;
     }
-    folderOf[i] = folderIds[e.folder];
+    folderOf[i] = folderIds[folder];
     ++counts[e.stemHash >> 56];
   }
   uint32_t at = 0;
@@ -310,6 +316,7 @@ void EntryIndex::AddCatalog(std::shared_ptr<const rudu::CatalogIndex> catalog) {
   layer->root = layer->catalog->CatalogPath();
   layer->count = layer->catalog->Count();
   layer->items = layer->count ? &layer->catalog->At(0) : nullptr;
+  layer->itemFolders = layer->catalog->EntryFolders();
   layer->text = layer->catalog->Text().data();
   layer->base = static_cast<uint32_t>(items_);
   items_ += layer->count;

@@ -70,7 +70,7 @@ class EntryIndex {
   size_t TableSizings() const { return tableSizings_; }
 
  private:
-  using Item = rudu::CatalogIndex::Entry;  // path, its split, its stem's hash, its folder
+  using Item = rudu::CatalogIndex::Entry;  // path, its split, its stem's hash
   static constexpr uint32_t kNone = 0xffffffffu;
 
   struct Layer {
@@ -80,9 +80,11 @@ class EntryIndex {
     std::string root;                // disk root, or the catalog file
     std::string names;               // disk: the relative paths of files and folders
     std::vector<Item> diskItems;     // disk: the files
+    std::vector<uint32_t> diskItemFolders;  // disk: each file's folder (an index of diskFolders)
     std::vector<std::pair<uint32_t, uint32_t>> diskFolders;  // disk: folder paths in names
     const char* text = nullptr;      // where the items' paths lie
     const Item* items = nullptr;
+    const uint32_t* itemFolders = nullptr;  // each item's folder in the layer
     size_t count = 0;
     uint32_t base = 0;               // the index's number of the first item
     std::vector<uint32_t> folderIds; // the layer's folders -> the index's folders (kNone: none yet)
@@ -172,8 +174,8 @@ class EntryIndex {
   // `stop` (kNoStop for none). The four slots from a home up to `quickLast` are all
   // before `stop` and in the table.
   static constexpr size_t kNoStop = ~size_t{0};
-  bool Place(TableView t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
-  bool Probe(TableView t, uint64_t slot, size_t stop, size_t& used);
+  bool Place(const TableView& t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
+  int Probe(const TableView& t, uint64_t slot, size_t stop);
   // Where a hash (or a slot, which keeps its upper half) is placed first: its top bits,
   // as many as the table's size takes.
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> homeShift_); }

@@ -31,6 +31,7 @@ struct Read {
   std::vector<std::string> paths;
   std::vector<CatalogIndex::Entry> entries;
   std::vector<uint32_t> folders;
+  std::vector<uint32_t> sizes;
   std::vector<std::vector<uint64_t>> parts;
 };
 
@@ -44,6 +45,7 @@ Read ReadText(const std::string& text, uint64_t dataSize, bool wide) {
     r.paths.emplace_back(index.Path(i));
     r.entries.push_back(index.At(i));
     r.folders.push_back(index.EntryFolders()[i]);
+    r.sizes.push_back(index.EntrySize(i));
   }
   for (size_t b = 0; b < CatalogIndex::kSlotParts; ++b)
     r.parts.emplace_back(index.SlotPart(b), index.SlotPart(b) + index.SlotPartSize(b));
@@ -57,8 +59,10 @@ void ExpectSameBothWays(const std::string& text, uint64_t dataSize) {
   ASSERT_EQ(plain.paths, wide.paths);
   for (size_t i = 0; i < plain.entries.size(); ++i) {
     const CatalogIndex::Entry &a = plain.entries[i], &b = wide.entries[i];
-    EXPECT_EQ(std::tie(a.pathOffset, a.pathLength, a.size, a.nameStart, a.stemEnd, a.folder, a.offset, a.stemHash),
-              std::tie(b.pathOffset, b.pathLength, b.size, b.nameStart, b.stemEnd, b.folder, b.offset, b.stemHash))
+    EXPECT_EQ(std::tie(a.pathOffset, a.pathLength, plain.sizes[i], a.nameStart, a.stemEnd, plain.folders[i], a.offset,
+                       a.stemHash),
+              std::tie(b.pathOffset, b.pathLength, wide.sizes[i], b.nameStart, b.stemEnd, wide.folders[i], b.offset,
+                       b.stemHash))
         << plain.paths[i];
   }
   EXPECT_EQ(plain.folders, wide.folders);
