@@ -244,6 +244,10 @@ void CatalogIndex::MakeSlots() const {
 }
 
 bool CatalogIndex::Load(const std::string& catalogPath, std::string& error) {
+  return Load(catalogPath, nullptr, error);
+}
+
+bool CatalogIndex::Load(const std::string& catalogPath, const struct stat* catalogStat, std::string& error) {
   catalogPath_ = catalogPath;
   std::string why;
   if (!ReadWhole(catalogPath, text_, textSize_, why)) {
@@ -262,8 +266,12 @@ bool CatalogIndex::Load(const std::string& catalogPath, std::string& error) {
   }
   std::string folder = PathResolver::FolderOf(catalogPath);
   const std::string wanted = folder.empty() ? std::string(name) : (folder == "/" ? "/" : folder + "/") + std::string(name);
+  // The name as written is looked for first (the data file's name has no separator:
+  // `wanted` is a path on disk), then without regard to case.
   struct stat st;
-  if (!PathResolver::ResolveExisting(wanted, dataPath_) || ::stat(dataPath_.c_str(), &st) != 0) {
+  if (::stat(wanted.c_str(), &st) == 0) {
+    dataPath_ = wanted;
+  } else if (!PathResolver::ResolveExisting(wanted, dataPath_) || ::stat(dataPath_.c_str(), &st) != 0) {
     error = "Catalog " + Quoted(catalogPath) + " is invalid: its data file " + Quoted(wanted) + " is missing";
     return false;
   }
@@ -275,7 +283,8 @@ bool CatalogIndex::Load(const std::string& catalogPath, std::string& error) {
   // An index that names itself as its data would read its entries from its own lines,
   // and a write would append to it and then replace it.
   struct stat own;
-  if (::stat(catalogPath.c_str(), &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino) {
+  if (catalogStat) own = *catalogStat;
+  if ((catalogStat || ::stat(catalogPath.c_str(), &own) == 0) && own.st_dev == st.st_dev && own.st_ino == st.st_ino) {
     error = "Catalog " + Quoted(catalogPath) + " is invalid: its data file " + Quoted(dataPath_) + " is the index itself";
     return false;
   }
@@ -346,12 +355,14 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::Open(std::string_view path, st
   }
   // A catalog reached through a link is the file the link names: its data file lies
   // beside that file, and saves write into it and keep the link.
+  // What lstat finds of a path that is not a link is what stat would.
   struct stat st;
-  if (::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  const bool found = ::lstat(real.c_str(), &st) == 0;
+  if (found && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(real.c_str(), resolved)) real = resolved;
   }
-  if (::stat(real.c_str(), &st) != 0) {
+  if ((!found || S_ISLNK(st.st_mode)) && ::stat(real.c_str(), &st) != 0) {
     error = "Catalog " + Quoted(real) + " cannot be read: " + std::strerror(errno);
     return nullptr;
   }
@@ -370,7 +381,7 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::Open(std::string_view path, st
       return it->second.index;
   }
   auto index = std::make_shared<CatalogIndex>();
-  if (!index->Load(real, error)) return nullptr;
+  if (!index->Load(real, &st, error)) return nullptr;
   CacheItem item;
   item.cat = catSig;
   item.dat = CatalogCacheAccess::DataSignature(*index);

@@ -13,6 +13,8 @@
 #include "HandleTable.h"  // KZ_EXPORT
 #include "PageBlock.h"
 
+struct stat;
+
 namespace rudu {
 
 // Where the processor may have them, catalog lines are read with 32-byte blocks (and
@@ -124,6 +126,8 @@ class KZ_EXPORT CatalogIndex {
   Entry* Entries() const { return reinterpret_cast<Entry*>(entryBlock_.data()); }
   // Reads the index in text_ (textSize_ bytes).
   bool ParseText(uint64_t dataSize, std::string& why);
+  // Load, given what stat found of the catalog (null: looked at here).
+  bool Load(const std::string& catalogPath, const struct stat* catalogStat, std::string& error);
   struct Builder;  // what reading the lines keeps between them
   struct Fill;     // the blocks the lines fill, and their counts while they are read
   bool ParseLines(Builder& b, std::string& why);
