@@ -126,15 +126,15 @@ size_t CatalogIndex::SlotPartRoom(size_t entries) {
   return (room + 7) / 8 * 8;
 }
 
-void CatalogIndex::GrowEntryBlocks(size_t pos, const uint32_t* partSizes) {
+void CatalogIndex::GrowEntryBlocks(size_t pos, Builder* b) {
   // What the lines read so far promise for the rest, with a quarter to spare.
   const double perByte = static_cast<double>(count_) / static_cast<double>(std::max<size_t>(pos, 1));
   const size_t rest = static_cast<size_t>(perByte * static_cast<double>(textSize_ - std::min(pos, textSize_)));
   const size_t wanted = count_ + std::max(rest + rest / 4, count_ / 4) + 64;
-  TakeEntryBlocks(wanted, partSizes);
+  TakeEntryBlocks(wanted, b);
 }
 
-void CatalogIndex::TakeEntryBlocks(size_t wanted, const uint32_t* partSizes) {
+void CatalogIndex::TakeEntryBlocks(size_t wanted, Builder* builder) {
   const size_t room = SlotPartRoom(wanted);
   PageBlock entries(wanted * sizeof(Entry), PageBlock::kAnyBytes);
   PageBlock folders(wanted * sizeof(uint32_t), PageBlock::kAnyBytes);
@@ -143,11 +143,17 @@ void CatalogIndex::TakeEntryBlocks(size_t wanted, const uint32_t* partSizes) {
     std::memcpy(entries.data(), entryBlock_.data(), count_ * sizeof(Entry));
     std::memcpy(folders.data(), folderBlock_.data(), count_ * sizeof(uint32_t));
   }
-  if (partSizes) {
+  if (builder) {
     const auto* from = reinterpret_cast<const uint64_t*>(slotBlock_.data());
     auto* to = reinterpret_cast<uint64_t*>(slots.data());
-    for (size_t b = 0; b < kSlotParts; ++b)
-      std::memcpy(to + b * room, from + b * partRoom_, std::min<size_t>(partSizes[b], partRoom_) * sizeof(uint64_t));
+    uint32_t sizes[kSlotParts];
+    for (size_t b = 0; b < kSlotParts; ++b) {
+      // A part that reached its last place has outgrown its room, or may have.
+      builder->outgrown |= builder->Full(b);
+      sizes[b] = std::min<uint32_t>(builder->PartSize(b, from, partRoom_), static_cast<uint32_t>(room - 1));
+      std::memcpy(to + b * room, from + b * partRoom_, sizes[b] * sizeof(uint64_t));
+    }
+    builder->PlaceParts(to, room, sizes);
   }
   entryBlock_ = std::move(entries);
   folderBlock_ = std::move(folders);
@@ -191,24 +197,31 @@ void CatalogIndex::FinishSlots(const Builder& b) {
   // Every folder but the top was added for an entry in it.
   folderHolds_.assign(folders_.size(), 1);
   folderHolds_[0] = b.topHolds;
-  std::memcpy(slotCount_, b.partSizes, sizeof slotCount_);
-  bool overflow = false;
-  for (size_t p = 0; p < kSlotParts; ++p) overflow |= b.partSizes[p] > partRoom_;
+  // A part's last place is never one of its slots: a part that reached it outgrew
+  // its room, or may have.
+  bool overflow = b.outgrown;
+  const auto* const from = reinterpret_cast<const uint64_t*>(slotBlock_.data());
+  for (size_t p = 0; p < kSlotParts; ++p) {
+    overflow |= b.Full(p);
+    slotCount_[p] = b.PartSize(p, from, partRoom_);
+  }
   if (!overflow) {
     for (size_t p = 0; p < kSlotParts; ++p) slotStart_[p] = static_cast<uint32_t>(p * partRoom_);
     return;
   }
   // A part outgrew its room (a catalog naming one stem very many times, or an unlucky
   // spread): the slots again from the entries, each part just as large as it is.
+  const Entry* const entries = Entries();
+  std::memset(slotCount_, 0, sizeof slotCount_);
+  for (size_t i = 0; i < count_; ++i) ++slotCount_[entries[i].stemHash >> 56];
   PageBlock block(count_ * sizeof(uint64_t), PageBlock::kAnyBytes);
   uint32_t fill[kSlotParts];
   uint32_t at = 0;
   for (size_t p = 0; p < kSlotParts; ++p) {
     slotStart_[p] = fill[p] = at;
-    at += b.partSizes[p];
+    at += slotCount_[p];
   }
   uint64_t* const slots = reinterpret_cast<uint64_t*>(block.data());
-  const Entry* const entries = Entries();
   for (size_t i = 0; i < count_; ++i) {
     const uint64_t hash = entries[i].stemHash;
     slots[fill[hash >> 56]++] = (hash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));

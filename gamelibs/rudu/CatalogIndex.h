@@ -142,11 +142,11 @@ class KZ_EXPORT CatalogIndex {
   uint32_t slotStart_[kSlotParts] = {};
   uint32_t slotCount_[kSlotParts] = {};
   // A larger block for the entries, when the lines from `pos` on are shorter than the first ones.
-  void GrowEntries(Fill& f, size_t pos, const Builder& b);
-  void GrowEntryBlocks(size_t pos, const uint32_t* partSizes);
+  void GrowEntries(Fill& f, size_t pos, Builder& b);
+  void GrowEntryBlocks(size_t pos, Builder* b);
   // Blocks for `wanted` entries, their folders and slots (those read so far moved over;
-  // `partSizes` null when there are none).
-  void TakeEntryBlocks(size_t wanted, const uint32_t* partSizes);
+  // `b` null when there are none, else pointed into the new block).
+  void TakeEntryBlocks(size_t wanted, Builder* b);
   std::string catalogPath_;
   std::string dataName_;
   std::string dataPath_;

@@ -152,4 +152,30 @@ TEST(CatalogLinesTest, APartThatOutgrowsItsRoomKeepsEverySlotInOrder) {
   }
 }
 
+// Long lines first promise few entries: a part outgrows the small room they give it,
+// and the blocks grow for the short lines after them, where that part no longer fills
+// its larger room. Its slots are still sorted again from the entries.
+TEST(CatalogLinesTest, APartThatOutgrewTheRoomOfBlocksGrownSinceKeepsEverySlot) {
+  std::string text = "data.dat\n";
+  for (int k = 0; k < 40; ++k) text += "dup\\stem.txt 1\n" + std::string(400, 'x') + std::to_string(k) + " 1\n";
+  while (text.size() < (size_t{64} << 10)) text += std::string(400, 'y') + std::to_string(text.size()) + " 1\n";
+  for (int k = 0; k < 20000; ++k) text += "s\\f" + std::to_string(k) + ".t 1\n";
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    const Read r = ReadText(text, uint64_t{1} << 40, wide);
+    ASSERT_TRUE(r.ok) << r.why;
+    const size_t dupPart = rudu::HashNoCase("dup\\stem") >> 56;
+    std::vector<int> seen(r.entries.size(), 0);
+    for (size_t b = 0; b < r.parts.size(); ++b)
+      for (const uint64_t slot : r.parts[b]) {
+        const uint32_t i = ~static_cast<uint32_t>(slot);
+        ASSERT_LT(i, r.entries.size());
+        ++seen[i];
+        EXPECT_EQ(r.entries[i].stemHash >> 56, b);
+      }
+    EXPECT_GE(r.parts[dupPart].size(), 40u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << r.paths[i];
+  }
+}
+
 }  // namespace
