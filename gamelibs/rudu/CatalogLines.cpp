@@ -209,7 +209,7 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
     Builder::Recent& r = b.recent[(length ^ static_cast<unsigned char>(p[length - 1]) * 5u) & 15];
     // The folder's earlier spelling lies before this line in the text: what may be
     // read from the line may be read from it too.
-    if (r.bytes != nullptr && r.length == length &&
+    if (r.length == length &&
         (kWide && length <= 32 ? SameBytesWide(r.bytes, p, length) : SameBytes(r.bytes, p, length))) {
       folder = r.id;
     } else {

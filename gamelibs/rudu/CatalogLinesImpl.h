@@ -17,8 +17,8 @@ namespace rudu {
 // the words after them.
 struct CatalogIndex::Builder {
   struct Recent {
-    const char* bytes = nullptr;  // the folder as the line that set it spelt it (null: none)
-    uint32_t length = 0;
+    const char* bytes = nullptr;  // the folder as the line that set it spelt it
+    uint32_t length = kNoEntry;   // kNoEntry: none (no folder is that long)
     uint32_t id = kNoEntry;
     uint32_t stemLength = 0;  // 0: no state kept
     uint64_t state = 0;
