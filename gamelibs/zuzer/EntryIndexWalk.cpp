@@ -72,9 +72,9 @@ bool EntryIndex::ReadFolder(Layer& layer, const std::string& diskFolder, const s
     const auto stemEnd = static_cast<uint32_t>(dot && dot > n ? nameStart + (dot - n) : p.size());
     layer.diskItems.push_back(
         Item{static_cast<uint32_t>(start), static_cast<uint32_t>(p.size()), nameStart, stemEnd, 0, HashNoCase(p.substr(0, stemEnd))});
-    layer.diskItemFolders.push_back(folder);
   }
   ::closedir(d);
+  layer.diskItemFolders.resize(layer.diskItems.size(), folder);  // the files just read lie in this folder
   // The subfolders to enter, in the order of their names.
   std::sort(subfolders.begin(), subfolders.end());
   size_t kept = 0;
