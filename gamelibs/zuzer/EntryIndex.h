@@ -68,6 +68,10 @@ class EntryIndex {
   }
   // How many times the table of stem paths was made (sized first, or grown since).
   size_t TableSizings() const { return tableSizings_; }
+  // Whether slots are placed looking at four places in one 32-byte block where the
+  // processor has them (the default), or 16 bytes at a time; what is used from now on
+  // comes back. Tests place them both ways.
+  static bool PlaceSlotsWide(bool wanted);
 
  private:
   using Item = rudu::CatalogIndex::Entry;  // path, its split, its stem's hash
@@ -161,6 +165,7 @@ class EntryIndex {
   // placing) is kept in `deferred`, in order, to be placed afterwards.
   void PlaceParts(size_t first, size_t end, const std::vector<SortedSlots>& sorted, std::vector<uint64_t>& deferred,
                   size_t& used);
+
   // The slot table as the placing loops hold it: copied into their own variables, since
   // a store into the table could otherwise change (for all the compiler knows) the
   // table's size and bounds, which would be fetched again after every slot placed.
@@ -176,6 +181,11 @@ class EntryIndex {
   static constexpr size_t kNoStop = ~size_t{0};
   bool Place(const TableView& t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
   int Probe(const TableView& t, uint64_t slot, size_t stop);
+#if KZ_CATALOG_WIDE_LINES
+  KZ_CATALOG_WIDE_TARGET void PlacePartsWide(size_t first, size_t end, const std::vector<SortedSlots>& sorted,
+                                             std::vector<uint64_t>& deferred, size_t& used);
+  KZ_CATALOG_WIDE_TARGET bool PlaceWide(const TableView& t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
+#endif
   // Where a hash (or a slot, which keeps its upper half) is placed first: its top bits,
   // as many as the table's size takes.
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> homeShift_); }
