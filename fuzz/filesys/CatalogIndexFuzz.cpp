@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t offset = 0;
   for (size_t i = 0; i < index.Count(); ++i) {
     const auto& e = index.At(i);
-    if (e.offset != offset || e.offset + e.size > dataSize) std::abort();
-    offset += e.size;
+    if (e.offset != offset || e.offset + index.EntrySize(i) > dataSize) std::abort();
+    offset += index.EntrySize(i);
     // The path finds its last line.
     const long found = index.Find(index.Path(i));
     if (found < static_cast<long>(i) || !rudu::EqualNoCase(index.Path(static_cast<size_t>(found)), index.Path(i)))

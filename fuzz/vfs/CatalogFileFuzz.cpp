@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < index->Count() && i < 64; ++i) {
     if (!index->IsLive(i)) continue;
     const rudu::CatalogIndex::Entry& e = index->At(i);
-    if (e.offset + e.size > bytes.size()) std::abort();
-    const std::string raw = bytes.substr(e.offset, e.size);
+    if (e.offset + index->EntrySize(i) > bytes.size()) std::abort();
+    const std::string raw = bytes.substr(e.offset, index->EntrySize(i));
     const std::string path = cat + "::" + std::string(index->Path(i));
     std::string got;
     if (!ReadAll(path, got)) {

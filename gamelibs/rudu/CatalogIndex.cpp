@@ -126,15 +126,15 @@ size_t CatalogIndex::SlotPartRoom(size_t entries) {
   return (room + 7) / 8 * 8;
 }
 
-void CatalogIndex::GrowEntryBlocks(size_t pos, const uint32_t* partSizes) {
+void CatalogIndex::GrowEntryBlocks(size_t pos, Builder* b) {
   // What the lines read so far promise for the rest, with a quarter to spare.
   const double perByte = static_cast<double>(count_) / static_cast<double>(std::max<size_t>(pos, 1));
   const size_t rest = static_cast<size_t>(perByte * static_cast<double>(textSize_ - std::min(pos, textSize_)));
   const size_t wanted = count_ + std::max(rest + rest / 4, count_ / 4) + 64;
-  TakeEntryBlocks(wanted, partSizes);
+  TakeEntryBlocks(wanted, b);
 }
 
-void CatalogIndex::TakeEntryBlocks(size_t wanted, const uint32_t* partSizes) {
+void CatalogIndex::TakeEntryBlocks(size_t wanted, Builder* builder) {
   const size_t room = SlotPartRoom(wanted);
   PageBlock entries(wanted * sizeof(Entry), PageBlock::kAnyBytes);
   PageBlock folders(wanted * sizeof(uint32_t), PageBlock::kAnyBytes);
@@ -143,11 +143,17 @@ void CatalogIndex::TakeEntryBlocks(size_t wanted, const uint32_t* partSizes) {
     std::memcpy(entries.data(), entryBlock_.data(), count_ * sizeof(Entry));
     std::memcpy(folders.data(), folderBlock_.data(), count_ * sizeof(uint32_t));
   }
-  if (partSizes) {
+  if (builder) {
     const auto* from = reinterpret_cast<const uint64_t*>(slotBlock_.data());
     auto* to = reinterpret_cast<uint64_t*>(slots.data());
-    for (size_t b = 0; b < kSlotParts; ++b)
-      std::memcpy(to + b * room, from + b * partRoom_, std::min<size_t>(partSizes[b], partRoom_) * sizeof(uint64_t));
+    uint32_t sizes[kSlotParts];
+    for (size_t b = 0; b < kSlotParts; ++b) {
+      // A part that reached its last place has outgrown its room, or may have.
+      builder->outgrown |= builder->Full(b);
+      sizes[b] = std::min<uint32_t>(builder->PartSize(b, from, partRoom_), static_cast<uint32_t>(room - 1));
+      std::memcpy(to + b * room, from + b * partRoom_, sizes[b] * sizeof(uint64_t));
+    }
+    builder->PlaceParts(to, room, sizes);
   }
   entryBlock_ = std::move(entries);
   folderBlock_ = std::move(folders);
@@ -191,24 +197,31 @@ void CatalogIndex::FinishSlots(const Builder& b) {
   // Every folder but the top was added for an entry in it.
   folderHolds_.assign(folders_.size(), 1);
   folderHolds_[0] = b.topHolds;
-  std::memcpy(slotCount_, b.partSizes, sizeof slotCount_);
-  bool overflow = false;
-  for (size_t p = 0; p < kSlotParts; ++p) overflow |= b.partSizes[p] > partRoom_;
+  // A part's last place is never one of its slots: a part that reached it outgrew
+  // its room, or may have.
+  bool overflow = b.outgrown;
+  const auto* const from = reinterpret_cast<const uint64_t*>(slotBlock_.data());
+  for (size_t p = 0; p < kSlotParts; ++p) {
+    overflow |= b.Full(p);
+    slotCount_[p] = b.PartSize(p, from, partRoom_);
+  }
   if (!overflow) {
     for (size_t p = 0; p < kSlotParts; ++p) slotStart_[p] = static_cast<uint32_t>(p * partRoom_);
     return;
   }
   // A part outgrew its room (a catalog naming one stem very many times, or an unlucky
   // spread): the slots again from the entries, each part just as large as it is.
+  const Entry* const entries = Entries();
+  std::memset(slotCount_, 0, sizeof slotCount_);
+  for (size_t i = 0; i < count_; ++i) ++slotCount_[entries[i].stemHash >> 56];
   PageBlock block(count_ * sizeof(uint64_t), PageBlock::kAnyBytes);
   uint32_t fill[kSlotParts];
   uint32_t at = 0;
   for (size_t p = 0; p < kSlotParts; ++p) {
     slotStart_[p] = fill[p] = at;
-    at += b.partSizes[p];
+    at += slotCount_[p];
   }
   uint64_t* const slots = reinterpret_cast<uint64_t*>(block.data());
-  const Entry* const entries = Entries();
   for (size_t i = 0; i < count_; ++i) {
     const uint64_t hash = entries[i].stemHash;
     slots[fill[hash >> 56]++] = (hash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
@@ -244,6 +257,10 @@ void CatalogIndex::MakeSlots() const {
 }
 
 bool CatalogIndex::Load(const std::string& catalogPath, std::string& error) {
+  return Load(catalogPath, nullptr, error);
+}
+
+bool CatalogIndex::Load(const std::string& catalogPath, const struct stat* catalogStat, std::string& error) {
   catalogPath_ = catalogPath;
   std::string why;
   if (!ReadWhole(catalogPath, text_, textSize_, why)) {
@@ -262,8 +279,12 @@ bool CatalogIndex::Load(const std::string& catalogPath, std::string& error) {
   }
   std::string folder = PathResolver::FolderOf(catalogPath);
   const std::string wanted = folder.empty() ? std::string(name) : (folder == "/" ? "/" : folder + "/") + std::string(name);
+  // The name as written is looked for first (the data file's name has no separator:
+  // `wanted` is a path on disk), then without regard to case.
   struct stat st;
-  if (!PathResolver::ResolveExisting(wanted, dataPath_) || ::stat(dataPath_.c_str(), &st) != 0) {
+  if (::stat(wanted.c_str(), &st) == 0) {
+    dataPath_ = wanted;
+  } else if (!PathResolver::ResolveExisting(wanted, dataPath_) || ::stat(dataPath_.c_str(), &st) != 0) {
     error = "Catalog " + Quoted(catalogPath) + " is invalid: its data file " + Quoted(wanted) + " is missing";
     return false;
   }
@@ -275,7 +296,8 @@ bool CatalogIndex::Load(const std::string& catalogPath, std::string& error) {
   // An index that names itself as its data would read its entries from its own lines,
   // and a write would append to it and then replace it.
   struct stat own;
-  if (::stat(catalogPath.c_str(), &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino) {
+  if (catalogStat) own = *catalogStat;
+  if ((catalogStat || ::stat(catalogPath.c_str(), &own) == 0) && own.st_dev == st.st_dev && own.st_ino == st.st_ino) {
     error = "Catalog " + Quoted(catalogPath) + " is invalid: its data file " + Quoted(dataPath_) + " is the index itself";
     return false;
   }
@@ -346,12 +368,14 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::Open(std::string_view path, st
   }
   // A catalog reached through a link is the file the link names: its data file lies
   // beside that file, and saves write into it and keep the link.
+  // What lstat finds of a path that is not a link is what stat would.
   struct stat st;
-  if (::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  const bool found = ::lstat(real.c_str(), &st) == 0;
+  if (found && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(real.c_str(), resolved)) real = resolved;
   }
-  if (::stat(real.c_str(), &st) != 0) {
+  if ((!found || S_ISLNK(st.st_mode)) && ::stat(real.c_str(), &st) != 0) {
     error = "Catalog " + Quoted(real) + " cannot be read: " + std::strerror(errno);
     return nullptr;
   }
@@ -370,7 +394,7 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::Open(std::string_view path, st
       return it->second.index;
   }
   auto index = std::make_shared<CatalogIndex>();
-  if (!index->Load(real, error)) return nullptr;
+  if (!index->Load(real, &st, error)) return nullptr;
   CacheItem item;
   item.cat = catSig;
   item.dat = CatalogCacheAccess::DataSignature(*index);
@@ -404,7 +428,7 @@ long CatalogIndex::Find(std::string_view innerPath) const {
 bool CatalogIndex::PeekEntry(size_t i, size_t count, std::vector<uint8_t>& out, std::string& error) const {
   if (i >= count_) throw std::out_of_range("no such catalog entry");
   const Entry& e = At(i);
-  const size_t want = std::min<size_t>(count, e.size);
+  const size_t want = std::min<size_t>(count, EntrySize(i));
   out.resize(want);
   const char* special = nullptr;
   int fd = OpenRegularForReading(dataPath_.c_str(), special);
@@ -432,7 +456,7 @@ bool CatalogIndex::PeekEntry(size_t i, size_t count, std::vector<uint8_t>& out, 
 
 bool CatalogIndex::ReadEntry(size_t i, std::vector<uint8_t>& out, std::string& error) const {
   if (i >= count_) throw std::out_of_range("no such catalog entry");
-  return PeekEntry(i, At(i).size, out, error);
+  return PeekEntry(i, EntrySize(i), out, error);
 }
 
 std::string CatalogIndex::EmptyText(std::string_view dataName) { return std::string(dataName) + "\n"; }
@@ -443,7 +467,7 @@ std::string CatalogIndex::TextWith(std::string_view innerPath, uint32_t size) co
   for (size_t i = 0; i < count_; ++i) {
     out.append(Path(i));
     out += ' ';
-    out += std::to_string(At(i).size);
+    out += std::to_string(EntrySize(i));
     out += '\n';
   }
   out.append(innerPath);

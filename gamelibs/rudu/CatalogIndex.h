@@ -13,6 +13,8 @@
 #include "HandleTable.h"  // KZ_EXPORT
 #include "PageBlock.h"
 
+struct stat;
+
 namespace rudu {
 
 // Where the processor may have them, catalog lines are read with 32-byte blocks (and
@@ -34,16 +36,17 @@ KZ_EXPORT bool ReadCatalogLinesWide(bool wanted);
 
 class KZ_EXPORT CatalogIndex {
  public:
+  // An entry in half a cache line: its size is where the next entry's bytes begin
+  // (EntrySize), and its folder lies in a list of its own (EntryFolder).
   struct Entry {
     uint32_t pathOffset;  // the inner path inside the index text
     uint32_t pathLength;
-    uint32_t size;
     uint32_t nameStart;   // in the path: where its last name begins
     uint32_t stemEnd;     // in the path: the extension's dot (the path's length without one)
-    uint32_t folder;      // the entry's folder, an index of FolderPath (0 is the top)
     uint64_t offset;      // in the data file
     uint64_t stemHash;    // HashNoCase of the path up to stemEnd
   };
+  static_assert(sizeof(Entry) == 32);
 
   // Reads an index from memory; `dataSize` is the data file's size. False with the
   // reason (without a file name) for anything that is not a sound index.
@@ -68,6 +71,13 @@ class KZ_EXPORT CatalogIndex {
   uint64_t Total() const { return total_; }
   size_t Count() const { return count_; }
   const Entry& At(size_t i) const { return Entries()[i]; }
+  // Entry i's bytes in the data file: up to the next entry's (each entry's bytes follow
+  // the one's before it), or up to Total() for the last.
+  uint32_t EntrySize(size_t i) const {
+    return static_cast<uint32_t>((i + 1 < count_ ? Entries()[i + 1].offset : total_) - Entries()[i].offset);
+  }
+  // Entry i's folder, an index of FolderPath (0 is the top).
+  uint32_t EntryFolder(size_t i) const { return EntryFolders()[i]; }
   std::string_view Path(size_t i) const { return Text().substr(At(i).pathOffset, At(i).pathLength); }
   // The distinct folders of the entries (compared without regard to case), spelt as
   // on their first line; folder 0 is the top ("").
@@ -87,7 +97,7 @@ class KZ_EXPORT CatalogIndex {
   // that a part outgrows it hardly ever (the slots are then sorted again from the
   // entries), in whole cache lines.
   static size_t SlotPartRoom(size_t entries);
-  // Each entry's folder (At(i).folder), one after another.
+  // Each entry's folder (EntryFolder(i)), one after another.
   const uint32_t* EntryFolders() const { return reinterpret_cast<const uint32_t*>(folderBlock_.data()); }
   // Whether folder k holds entries directly (the top may hold none).
   bool FolderHoldsEntries(size_t k) const { return folderHolds_[k] != 0; }
@@ -116,6 +126,8 @@ class KZ_EXPORT CatalogIndex {
   Entry* Entries() const { return reinterpret_cast<Entry*>(entryBlock_.data()); }
   // Reads the index in text_ (textSize_ bytes).
   bool ParseText(uint64_t dataSize, std::string& why);
+  // Load, given what stat found of the catalog (null: looked at here).
+  bool Load(const std::string& catalogPath, const struct stat* catalogStat, std::string& error);
   struct Builder;  // what reading the lines keeps between them
   struct Fill;     // the blocks the lines fill, and their counts while they are read
   bool ParseLines(Builder& b, std::string& why);
@@ -130,11 +142,11 @@ class KZ_EXPORT CatalogIndex {
   uint32_t slotStart_[kSlotParts] = {};
   uint32_t slotCount_[kSlotParts] = {};
   // A larger block for the entries, when the lines from `pos` on are shorter than the first ones.
-  void GrowEntries(Fill& f, size_t pos, const Builder& b);
-  void GrowEntryBlocks(size_t pos, const uint32_t* partSizes);
+  void GrowEntries(Fill& f, size_t pos, Builder& b);
+  void GrowEntryBlocks(size_t pos, Builder* b);
   // Blocks for `wanted` entries, their folders and slots (those read so far moved over;
-  // `partSizes` null when there are none).
-  void TakeEntryBlocks(size_t wanted, const uint32_t* partSizes);
+  // `b` null when there are none, else pointed into the new block).
+  void TakeEntryBlocks(size_t wanted, Builder* b);
   std::string catalogPath_;
   std::string dataName_;
   std::string dataPath_;

@@ -136,8 +136,6 @@ struct CatalogIndex::Fill {
   uint64_t dataSize;
   Entry* entries;
   uint32_t* folders;
-  uint64_t* slots;  // part b from slots + b * room
-  size_t room;      // a part that outgrows it keeps writing its last place
   size_t count;
   size_t capacity;
   uint64_t total;
@@ -211,7 +209,7 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
     Builder::Recent& r = b.recent[(length ^ static_cast<unsigned char>(p[length - 1]) * 5u) & 15];
     // The folder's earlier spelling lies before this line in the text: what may be
     // read from the line may be read from it too.
-    if (r.bytes != nullptr && r.length == length &&
+    if (r.length == length &&
         (kWide && length <= 32 ? SameBytesWide(r.bytes, p, length) : SameBytes(r.bytes, p, length))) {
       folder = r.id;
     } else {
@@ -241,15 +239,15 @@ __attribute__((always_inline)) inline void CatalogIndex::AddEntry(Fill& f, size_
   const size_t i = f.count++;
   f.folders[i] = folder;
   const size_t part = stemHash >> 56;
-  const size_t filled = b.partSizes[part]++;
-  uint64_t* const slot = f.slots + part * f.room + std::min<size_t>(filled, f.room - 1);
+  uint64_t* const slot = b.next[part];
+  b.next[part] = slot + (slot != b.last[part]);
   *slot = (stemHash & 0xffffffff00000000ULL) | static_cast<uint32_t>(~static_cast<uint32_t>(i));
   // Each part is a stream of its own, too many for the processor to see: the line
   // after the one being filled is fetched before it is reached (past the part's room
   // it is the next part's, or just past the block: a fetch never faults).
   __builtin_prefetch(slot + 8, 1);
-  f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), static_cast<uint32_t>(size),
-                       nameStart, stemEnd, folder, f.total, stemHash};
+  f.entries[i] = Entry{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(pathLength), nameStart, stemEnd, f.total,
+                       stemHash};
   f.total += size;
 }
 
@@ -413,13 +411,11 @@ size_t CatalogIndex::ShortLines(Fill&, size_t&, Builder&, size_t) { return 0; }
 
 #endif
 
-__attribute__((always_inline)) inline void CatalogIndex::GrowEntries(Fill& f, size_t pos, const Builder& b) {
+__attribute__((always_inline)) inline void CatalogIndex::GrowEntries(Fill& f, size_t pos, Builder& b) {
   count_ = f.count;
-  GrowEntryBlocks(pos, b.partSizes);
+  GrowEntryBlocks(pos, &b);
   f.entries = Entries();
   f.folders = reinterpret_cast<uint32_t*>(folderBlock_.data());
-  f.slots = reinterpret_cast<uint64_t*>(slotBlock_.data());
-  f.room = partRoom_;
   f.capacity = capacity_;
 }
 
@@ -515,8 +511,9 @@ __attribute__((always_inline)) inline bool CatalogIndex::ParseLinesInto(Fill& f,
 }
 
 bool CatalogIndex::ParseLines(Builder& builder, std::string& why) {
+  builder.PlaceParts(reinterpret_cast<uint64_t*>(slotBlock_.data()), partRoom_, nullptr);
   Fill f{text_.data(), textSize_, dataSize_, Entries(), reinterpret_cast<uint32_t*>(folderBlock_.data()),
-         reinterpret_cast<uint64_t*>(slotBlock_.data()), partRoom_, count_, capacity_, total_,
+         count_, capacity_, total_,
          textSize_ > 0xffffffffULL};
   const bool read = ParseLinesInto(f, builder, why);
   count_ = f.count;

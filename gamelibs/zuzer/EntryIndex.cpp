@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if KZ_CATALOG_WIDE_LINES
+#include <immintrin.h>
+#endif
 
 #include "ShareWork.h"
 #include "Wildcard.h"
@@ -128,7 +131,7 @@ void EntryIndex::Rehash(size_t size) {
 // item of a stem path already placed goes first in its chain and hides the live item
 // of the same path. A probe that reaches `stop` places nothing: the items of a stem
 // path share a part of the table, so a later item of the same path stops there too.
-__attribute__((always_inline)) inline bool EntryIndex::Place(TableView t, uint64_t slot, size_t stop, size_t quickLast,
+__attribute__((always_inline)) inline bool EntryIndex::Place(const TableView& t, uint64_t slot, size_t stop, size_t quickLast,
                                                              size_t& used) {
 #if defined(__SSE2__)
   const uint64_t high = slot & 0xffffffff00000000ULL;
@@ -161,12 +164,68 @@ __attribute__((always_inline)) inline bool EntryIndex::Place(TableView t, uint64
     }
   }
 #endif
-  return Probe(t, slot, stop, used);
+  const int placed = Probe(t, slot, stop);
+  used += placed > 0;
+  return placed >= 0;
+}
+
+#if KZ_CATALOG_WIDE_LINES
+// Place with the four places from the home in one 32-byte block.
+KZ_CATALOG_WIDE_TARGET __attribute__((always_inline)) inline bool EntryIndex::PlaceWide(const TableView& t, uint64_t slot,
+                                                                                    size_t stop, size_t quickLast,
+                                                                                    size_t& used) {
+  const size_t s = t.Home(slot);
+  if (s <= quickLast) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.slots + s));
+    const __m256i upper = _mm256_and_si256(v, _mm256_set1_epi64x(static_cast<long long>(0xffffffff00000000ULL)));
+    const auto empty = static_cast<unsigned>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(v, _mm256_setzero_si256()))));
+    const auto same = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(upper, _mm256_set1_epi64x(static_cast<long long>(slot & 0xffffffff00000000ULL))))));
+    if (empty != 0) {
+      const unsigned first = static_cast<unsigned>(__builtin_ctz(empty));
+      if ((same & ((1u << first) - 1)) == 0) {
+        t.slots[s + first] = slot;
+        ++used;
+        return true;
+      }
+    }
+  }
+  const int placed = Probe(t, slot, stop);
+  used += placed > 0;
+  return placed >= 0;
+}
+#endif
+
+namespace {
+
+std::atomic<bool>& WidePlacing() {
+#if KZ_CATALOG_WIDE_LINES
+  static std::atomic<bool> wide{__builtin_cpu_supports("avx2") != 0};
+#else
+  static std::atomic<bool> wide{false};
+#endif
+  return wide;
+}
+
+}  // namespace
+
+bool EntryIndex::PlaceSlotsWide(bool wanted) {
+#if KZ_CATALOG_WIDE_LINES
+  const bool can = __builtin_cpu_supports("avx2") != 0;
+#else
+  const bool can = false;
+#endif
+  WidePlacing().store(wanted && can);
+  return wanted && can;
 }
 
 // Place's probe one slot after another, kept out of the placing loops (it holds more
-// than the quick look needs in registers, and is seldom taken).
-__attribute__((noinline)) bool EntryIndex::Probe(TableView t, uint64_t slot, size_t stop, size_t& used) {
+// than the quick look needs in registers, and is seldom taken): 1 when the slot took
+// an empty place, 0 when it went first in its stem path's chain, -1 when the probe
+// reached `stop`. It is handed what the loops hold, which they then need not store
+// for it after every slot.
+__attribute__((noinline)) int EntryIndex::Probe(const TableView& t, uint64_t slot, size_t stop) {
   const uint32_t id = SlotEntry(slot);
   const uint64_t high = slot & 0xffffffff00000000ULL;
   const size_t mask = t.size - 1;
@@ -186,15 +245,14 @@ __attribute__((noinline)) bool EntryIndex::Probe(TableView t, uint64_t slot, siz
           }
         next_[id] = head;
         t.slots[s] = slot;
-        return true;
+        return 0;
       }
     }
     s = (s + 1) & mask;
-    if (s == stop) return false;
+    if (s == stop) return -1;
   }
   t.slots[s] = slot;
-  ++used;
-  return true;
+  return 1;
 }
 
 uint32_t EntryIndex::FolderId(std::string_view path) {
@@ -239,15 +297,17 @@ void EntryIndex::GatherLayer(uint32_t layerId, const std::vector<uint8_t>& filte
     return;
   }
   uint32_t counts[SortedSlots::kParts] = {};
+  const uint32_t* const itemFolders = layer.itemFolders;
   for (size_t i = 0; i < count; ++i) {
     const Item& e = items[i];
-    const uint8_t f = filter[e.folder];
+    const uint32_t folder = itemFolders[i];
+    const uint8_t f = filter[folder];
     next[i] = kNone;
     if (f == kNoneOf || (f == kEach && !Passes(layer.Path(e)))) {
       folderOf[i] = kNone;
       continue;
     }
-    folderOf[i] = folderIds[e.folder];
+    folderOf[i] = folderIds[folder];
     ++counts[e.stemHash >> 56];
   }
   uint32_t at = 0;
@@ -270,6 +330,12 @@ void EntryIndex::GatherLayer(uint32_t layerId, const std::vector<uint8_t>& filte
 
 void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSlots>& sorted,
                             std::vector<uint64_t>& deferred, size_t& used) {
+#if KZ_CATALOG_WIDE_LINES
+  if (WidePlacing().load(std::memory_order_relaxed)) {
+    PlacePartsWide(first, end, sorted, deferred, used);
+    return;
+  }
+#endif
   // The parts' range of the table ends where part `end` begins (the table's start
   // after the last part).
   const size_t stop = end == SortedSlots::kParts && first == 0
@@ -304,12 +370,46 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
   used += placed;
 }
 
+#if KZ_CATALOG_WIDE_LINES
+// PlaceParts placing with PlaceWide.
+KZ_CATALOG_WIDE_TARGET void EntryIndex::PlacePartsWide(size_t first, size_t end, const std::vector<SortedSlots>& sorted,
+                                                       std::vector<uint64_t>& deferred, size_t& used) {
+  const size_t stop = end == SortedSlots::kParts && first == 0
+                          ? kNoStop
+                          : (end << (64 - homeShift_ - 8)) & (slots_.size() - 1);
+  constexpr size_t kAhead = 16;
+  const TableView t{slots_.data(), slots_.size(), homeShift_};
+  const size_t quickLast = (end == SortedSlots::kParts ? t.size : stop) - 4;
+  const size_t partSlots = t.size / SortedSlots::kParts;
+  const size_t partShift = 64 - t.shift - 8;
+  size_t placed = 0;
+  for (size_t b = first; b < end; ++b) {
+    if (b + 1 < end && partSlots >= 8) {
+      const uint64_t* next = t.slots + ((b + 1) << partShift);
+      for (size_t k = 0; k < partSlots; k += 8) __builtin_prefetch(next + k, 1);
+    }
+    for (const SortedSlots& layer : sorted) {
+      const uint64_t* const part = layer.Part(b);
+      const size_t n = layer.PartSize(b);
+      const uint32_t base = layer.base;
+      for (size_t j = 0; j < n; ++j) {
+        if (j + kAhead < n) __builtin_prefetch(t.slots + t.Home(part[j + kAhead]), 1);
+        const uint64_t slot = SortedSlots::Based(part[j], base);
+        if (!PlaceWide(t, slot, stop, quickLast, placed)) deferred.push_back(slot);
+      }
+    }
+  }
+  used += placed;
+}
+#endif
+
 void EntryIndex::AddCatalog(std::shared_ptr<const rudu::CatalogIndex> catalog) {
   auto layer = std::make_unique<Layer>();
   layer->catalog = std::move(catalog);
   layer->root = layer->catalog->CatalogPath();
   layer->count = layer->catalog->Count();
   layer->items = layer->count ? &layer->catalog->At(0) : nullptr;
+  layer->itemFolders = layer->catalog->EntryFolders();
   layer->text = layer->catalog->Text().data();
   layer->base = static_cast<uint32_t>(items_);
   items_ += layer->count;

@@ -68,9 +68,13 @@ class EntryIndex {
   }
   // How many times the table of stem paths was made (sized first, or grown since).
   size_t TableSizings() const { return tableSizings_; }
+  // Whether slots are placed looking at four places in one 32-byte block where the
+  // processor has them (the default), or 16 bytes at a time; what is used from now on
+  // comes back. Tests place them both ways.
+  static bool PlaceSlotsWide(bool wanted);
 
  private:
-  using Item = rudu::CatalogIndex::Entry;  // path, its split, its stem's hash, its folder
+  using Item = rudu::CatalogIndex::Entry;  // path, its split, its stem's hash
   static constexpr uint32_t kNone = 0xffffffffu;
 
   struct Layer {
@@ -80,9 +84,11 @@ class EntryIndex {
     std::string root;                // disk root, or the catalog file
     std::string names;               // disk: the relative paths of files and folders
     std::vector<Item> diskItems;     // disk: the files
+    std::vector<uint32_t> diskItemFolders;  // disk: each file's folder (an index of diskFolders)
     std::vector<std::pair<uint32_t, uint32_t>> diskFolders;  // disk: folder paths in names
     const char* text = nullptr;      // where the items' paths lie
     const Item* items = nullptr;
+    const uint32_t* itemFolders = nullptr;  // each item's folder in the layer
     size_t count = 0;
     uint32_t base = 0;               // the index's number of the first item
     std::vector<uint32_t> folderIds; // the layer's folders -> the index's folders (kNone: none yet)
@@ -159,6 +165,7 @@ class EntryIndex {
   // placing) is kept in `deferred`, in order, to be placed afterwards.
   void PlaceParts(size_t first, size_t end, const std::vector<SortedSlots>& sorted, std::vector<uint64_t>& deferred,
                   size_t& used);
+
   // The slot table as the placing loops hold it: copied into their own variables, since
   // a store into the table could otherwise change (for all the compiler knows) the
   // table's size and bounds, which would be fetched again after every slot placed.
@@ -172,8 +179,13 @@ class EntryIndex {
   // `stop` (kNoStop for none). The four slots from a home up to `quickLast` are all
   // before `stop` and in the table.
   static constexpr size_t kNoStop = ~size_t{0};
-  bool Place(TableView t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
-  bool Probe(TableView t, uint64_t slot, size_t stop, size_t& used);
+  bool Place(const TableView& t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
+  int Probe(const TableView& t, uint64_t slot, size_t stop);
+#if KZ_CATALOG_WIDE_LINES
+  KZ_CATALOG_WIDE_TARGET void PlacePartsWide(size_t first, size_t end, const std::vector<SortedSlots>& sorted,
+                                             std::vector<uint64_t>& deferred, size_t& used);
+  KZ_CATALOG_WIDE_TARGET bool PlaceWide(const TableView& t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
+#endif
   // Where a hash (or a slot, which keeps its upper half) is placed first: its top bits,
   // as many as the table's size takes.
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> homeShift_); }

@@ -70,10 +70,11 @@ bool EntryIndex::ReadFolder(Layer& layer, const std::string& diskFolder, const s
     }
     const char* dot = static_cast<const char*>(::memrchr(n, '.', length));
     const auto stemEnd = static_cast<uint32_t>(dot && dot > n ? nameStart + (dot - n) : p.size());
-    layer.diskItems.push_back(Item{static_cast<uint32_t>(start), static_cast<uint32_t>(p.size()), 0, nameStart, stemEnd,
-                                   folder, 0, HashNoCase(p.substr(0, stemEnd))});
+    layer.diskItems.push_back(
+        Item{static_cast<uint32_t>(start), static_cast<uint32_t>(p.size()), nameStart, stemEnd, 0, HashNoCase(p.substr(0, stemEnd))});
   }
   ::closedir(d);
+  layer.diskItemFolders.resize(layer.diskItems.size(), folder);  // the files just read lie in this folder
   // The subfolders to enter, in the order of their names.
   std::sort(subfolders.begin(), subfolders.end());
   size_t kept = 0;
@@ -101,9 +102,9 @@ void EntryIndex::AppendWalk(Layer& to, const Layer& from) {
   for (const auto& f : from.diskFolders) to.diskFolders.emplace_back(f.first + base, f.second);
   for (Item item : from.diskItems) {
     item.pathOffset += base;
-    item.folder += folderBase;
     to.diskItems.push_back(item);
   }
+  for (const uint32_t folder : from.diskItemFolders) to.diskItemFolders.push_back(folder + folderBase);
   to.names += from.names;
 }
 
@@ -153,6 +154,7 @@ void EntryIndex::WalkDiskSplit(Layer& layer, int helpers) const {
   }
   layer.names.reserve(names);
   layer.diskItems.reserve(items);
+  layer.diskItemFolders.reserve(items);
   layer.diskFolders.reserve(folders);
   std::vector<size_t> stack{0};
   while (!stack.empty()) {
@@ -177,6 +179,7 @@ std::unique_ptr<EntryIndex::Layer> EntryIndex::ScanDisk(const std::string& root)
   if (layer->diskFolders.empty()) layer->diskFolders.emplace_back(0, 0);  // the top, even when unreadable
   layer->text = layer->names.data();
   layer->items = layer->diskItems.data();
+  layer->itemFolders = layer->diskItemFolders.data();
   layer->count = layer->diskItems.size();
   return layer;
 }

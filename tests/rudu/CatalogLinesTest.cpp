@@ -31,6 +31,7 @@ struct Read {
   std::vector<std::string> paths;
   std::vector<CatalogIndex::Entry> entries;
   std::vector<uint32_t> folders;
+  std::vector<uint32_t> sizes;
   std::vector<std::vector<uint64_t>> parts;
 };
 
@@ -44,6 +45,7 @@ Read ReadText(const std::string& text, uint64_t dataSize, bool wide) {
     r.paths.emplace_back(index.Path(i));
     r.entries.push_back(index.At(i));
     r.folders.push_back(index.EntryFolders()[i]);
+    r.sizes.push_back(index.EntrySize(i));
   }
   for (size_t b = 0; b < CatalogIndex::kSlotParts; ++b)
     r.parts.emplace_back(index.SlotPart(b), index.SlotPart(b) + index.SlotPartSize(b));
@@ -57,8 +59,10 @@ void ExpectSameBothWays(const std::string& text, uint64_t dataSize) {
   ASSERT_EQ(plain.paths, wide.paths);
   for (size_t i = 0; i < plain.entries.size(); ++i) {
     const CatalogIndex::Entry &a = plain.entries[i], &b = wide.entries[i];
-    EXPECT_EQ(std::tie(a.pathOffset, a.pathLength, a.size, a.nameStart, a.stemEnd, a.folder, a.offset, a.stemHash),
-              std::tie(b.pathOffset, b.pathLength, b.size, b.nameStart, b.stemEnd, b.folder, b.offset, b.stemHash))
+    EXPECT_EQ(std::tie(a.pathOffset, a.pathLength, plain.sizes[i], a.nameStart, a.stemEnd, plain.folders[i], a.offset,
+                       a.stemHash),
+              std::tie(b.pathOffset, b.pathLength, wide.sizes[i], b.nameStart, b.stemEnd, wide.folders[i], b.offset,
+                       b.stemHash))
         << plain.paths[i];
   }
   EXPECT_EQ(plain.folders, wide.folders);
@@ -145,6 +149,32 @@ TEST(CatalogLinesTest, APartThatOutgrowsItsRoomKeepsEverySlotInOrder) {
       EXPECT_EQ(r.parts[hash >> 56].size() >= same, true);
       for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << r.paths[i];
     }
+  }
+}
+
+// Long lines first promise few entries: a part outgrows the small room they give it,
+// and the blocks grow for the short lines after them, where that part no longer fills
+// its larger room. Its slots are still sorted again from the entries.
+TEST(CatalogLinesTest, APartThatOutgrewTheRoomOfBlocksGrownSinceKeepsEverySlot) {
+  std::string text = "data.dat\n";
+  for (int k = 0; k < 40; ++k) text += "dup\\stem.txt 1\n" + std::string(400, 'x') + std::to_string(k) + " 1\n";
+  while (text.size() < (size_t{64} << 10)) text += std::string(400, 'y') + std::to_string(text.size()) + " 1\n";
+  for (int k = 0; k < 20000; ++k) text += "s\\f" + std::to_string(k) + ".t 1\n";
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    const Read r = ReadText(text, uint64_t{1} << 40, wide);
+    ASSERT_TRUE(r.ok) << r.why;
+    const size_t dupPart = rudu::HashNoCase("dup\\stem") >> 56;
+    std::vector<int> seen(r.entries.size(), 0);
+    for (size_t b = 0; b < r.parts.size(); ++b)
+      for (const uint64_t slot : r.parts[b]) {
+        const uint32_t i = ~static_cast<uint32_t>(slot);
+        ASSERT_LT(i, r.entries.size());
+        ++seen[i];
+        EXPECT_EQ(r.entries[i].stemHash >> 56, b);
+      }
+    EXPECT_GE(r.parts[dupPart].size(), 40u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << r.paths[i];
   }
 }
 

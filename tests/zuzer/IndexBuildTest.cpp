@@ -94,15 +94,15 @@ void ExpectSameIndex(const std::string& text, uint64_t dataSize) {
     const CatalogIndex::Entry& e = index.At(i);
     const std::string_view path = index.Path(i);
     ASSERT_EQ(path, x.items[i].path);
-    EXPECT_EQ(e.size, x.items[i].size);
+    EXPECT_EQ(index.EntrySize(i), x.items[i].size);
     EXPECT_EQ(e.offset, offset);
-    offset += e.size;
+    offset += index.EntrySize(i);
     uint32_t nameStart = 0, stemEnd = 0;
     rudu::SplitInnerName(path, nameStart, stemEnd);
     EXPECT_EQ(e.nameStart, nameStart);
     EXPECT_EQ(e.stemEnd, stemEnd);
     EXPECT_EQ(e.stemHash, rudu::HashNoCase(path.substr(0, stemEnd)));
-    EXPECT_TRUE(EqualNoCase(index.FolderPath(e.folder), path.substr(0, nameStart ? nameStart - 1 : 0)));
+    EXPECT_TRUE(EqualNoCase(index.FolderPath(index.EntryFolder(i)), path.substr(0, nameStart ? nameStart - 1 : 0)));
     bool hidden = false;
     for (size_t j = i + 1; j < x.items.size(); ++j) hidden = hidden || EqualNoCase(x.items[j].path, path);
     EXPECT_EQ(index.IsLive(i), !hidden);
@@ -133,8 +133,7 @@ void ExpectSameIndex(const std::string& text, uint64_t dataSize) {
   std::vector<uint32_t> perFolder(index.FolderCount(), 0);
   for (size_t i = 0; i < index.Count(); ++i) {
     EXPECT_EQ(seen[i], 1);
-    EXPECT_EQ(index.EntryFolders()[i], index.At(i).folder);
-    ++perFolder[index.At(i).folder];
+    ++perFolder[index.EntryFolder(i)];
   }
   for (size_t k = 0; k < index.FolderCount(); ++k) EXPECT_EQ(index.FolderHoldsEntries(k), perFolder[k] != 0);
   // Folders are distinct without regard to case.

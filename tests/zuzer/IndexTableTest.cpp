@@ -580,6 +580,13 @@ TEST(IndexBuildTest, ItemsPlacedInRangesAtOnceGiveTheIndexOfOnePlacing) {
     EXPECT_EQ(many.files, one.files);
     EXPECT_EQ(many.all, one.all);
     EXPECT_EQ(many.found, one.found);
+    // Four places looked at in one block or 16 bytes at a time: the same index.
+    zuzer::EntryIndex::PlaceSlotsWide(false);
+    const Seen narrow = build(appended);
+    zuzer::EntryIndex::PlaceSlotsWide(true);
+    EXPECT_EQ(narrow.files, one.files);
+    EXPECT_EQ(narrow.all, one.all);
+    EXPECT_EQ(narrow.found, one.found);
     // Every path once, whatever its case.
     std::set<std::string> paths;
     for (const auto* list : {&low, &high})
