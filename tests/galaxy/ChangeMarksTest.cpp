@@ -63,7 +63,7 @@ TEST(GalaxyChangeMarks, EachEditDecidesWhatTheNextSaveWrites) {
       }
     }
     EXPECT_EQ(m.Next(), c.next);
-    if (c.next == GalaxyWrite::kMarked) EXPECT_EQ(m.Marked(), c.marked);
+    if (c.next == GalaxyWrite::kMarked) { EXPECT_EQ(m.Marked(), c.marked); }
     EXPECT_EQ(static_cast<bool>(m), c.dirty);
   }
   // The last position marked one by one, and the first past them.
@@ -209,7 +209,7 @@ TEST_F(Twins, MarkedValuesAloneGiveTheBytesOfAWholeWrite) {
        [](clsGalaxyParser& d, int32_t r) {
          // It stands before the sector's gate.
          GalaxyObjectPtr o = r == 1 ? At(d, 1, {1}) : At(d, 2, {1});
-         if (r == 1) EXPECT_TRUE(d.MoveObject(o, At(d, 2, {1}), false)) << d.GetLastError();
+         if (r == 1) { EXPECT_TRUE(d.MoveObject(o, At(d, 2, {1}), false)) << d.GetLastError(); }
          o->SetX(r);
          return std::vector<GalaxyObjectPtr>{o};
        },
@@ -232,7 +232,7 @@ TEST_F(Twins, MarkedValuesAloneGiveTheBytesOfAWholeWrite) {
        GalaxyWrite::kMarked},
       {"the sector read again",
        [](clsGalaxyParser& d, int32_t r) {
-         if (r == 2) EXPECT_TRUE(d.LoadSectorChildren(d.Sectors.Item(1)));
+         if (r == 2) { EXPECT_TRUE(d.LoadSectorChildren(d.Sectors.Item(1))); }
          GalaxyObjectPtr o = At(d, 1, {1});
          o->SetX(r);
          return std::vector<GalaxyObjectPtr>{o};
@@ -260,7 +260,7 @@ TEST_F(Twins, MarkedValuesAloneGiveTheBytesOfAWholeWrite) {
       std::vector<GalaxyObjectPtr> edited = c.edit(*doc, round);
       for (const GalaxyObjectPtr& o : c.edit(*all, round)) o->Dirty = true;
       ASSERT_FALSE(edited.empty());
-      if (round == 2) EXPECT_EQ(edited.front()->Dirty.Next(), c.second);
+      if (round == 2) { EXPECT_EQ(edited.front()->Dirty.Next(), c.second); }
       const std::string marked = galtest::TempPath("marked-out.xml"), whole = galtest::TempPath("all-out.xml");
       ASSERT_TRUE(doc->SaveFile(marked, 1)) << doc->GetLastError();
       ASSERT_TRUE(all->SaveFile(whole, 1)) << all->GetLastError();

@@ -326,7 +326,7 @@ TEST_F(MapTest, DefaultsOfEveryNewObjectType) {
     EXPECT_EQ(names, c.names) << c.t << " under " << kind;
     EXPECT_EQ(o->Childs.Count(), c.children) << c.t;
     for (const PropertyPtr& p : *o)
-      if (p->Name != "t") EXPECT_EQ(p->Value.Kind(), kz::VariantKind::Integer) << p->Name;
+      if (p->Name != "t") { EXPECT_EQ(p->Value.Kind(), kz::VariantKind::Integer) << p->Name; }
   }
   // A new sector's background child has subtype 0.
   GalaxyObjectPtr s = doc->CreateGalObject(nullptr);

@@ -56,8 +56,8 @@ TEST(GalaxyValues, OneGrammarForAttributeNumbers) {
   for (const Case& c : cases) {
     Variant v = mdlGalaxy::ReadAttributeValue(c.text);
     EXPECT_EQ(v.Kind(), c.kind) << c.text;
-    if (c.kind == VariantKind::Long) EXPECT_EQ(v.AsLong(), c.value) << c.text;
-    if (c.kind == VariantKind::String) EXPECT_EQ(v.AsString(), c.text);
+    if (c.kind == VariantKind::Long) { EXPECT_EQ(v.AsLong(), c.value) << c.text; }
+    if (c.kind == VariantKind::String) { EXPECT_EQ(v.AsString(), c.text); }
   }
   for (const char* big : {"3000000000", "-2147483649", "1e10", "2147483647.5"}) {
     try {

@@ -112,7 +112,7 @@ TEST(SectorSurvey, AChildHoldingMoreThanTheRoomIsTooDeep) {
     const std::vector<std::string> found =
         c.deep ? std::vector<std::string>{"before"} : std::vector<std::string>{"before", "after"};
     EXPECT_EQ(GateNames(surveys[0]), found);
-    if (!c.deep) EXPECT_EQ(surveys[0].unread, static_cast<size_t>(c.levels));
+    if (!c.deep) { EXPECT_EQ(surveys[0].unread, static_cast<size_t>(c.levels)); }
   }
 }
 

@@ -82,7 +82,7 @@ TEST(JobRules, FlagsAndNumbersOfStoredValues) {
     EXPECT_EQ(JobFlag(o, 0), c.flag) << kz::CStr(c.value);
     int32_t n = -1;
     EXPECT_EQ(JobFieldLong(o, 0, n), c.whole) << kz::CStr(c.value);
-    if (c.whole) EXPECT_EQ(n, c.number);
+    if (c.whole) { EXPECT_EQ(n, c.number); }
   }
 }
 

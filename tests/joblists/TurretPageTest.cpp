@@ -207,7 +207,7 @@ TEST_F(TurretPageTest, LaserListsFollowAllThirtyTwoBitsOfTheMask) {
   for (const MaskCase& c : masks) {
     int32_t bits = 0;
     EXPECT_EQ(mdlTurret::MaskOf(c.value, bits), c.mask) << kz::CStr(c.value);
-    if (c.mask) EXPECT_EQ(bits, c.bits) << kz::CStr(c.value);
+    if (c.mask) { EXPECT_EQ(bits, c.bits) << kz::CStr(c.value); }
   }
 }
 
@@ -312,7 +312,7 @@ TEST_F(TurretPageTest, AChangedMaskKeepsTheFormItWasReadIn) {
     const kz::Variant v = mdlTurret::StoredMask(c.bits, c.held);
     EXPECT_EQ(kz::CStr(v), c.stored);
     EXPECT_EQ(v.Kind() == kz::VariantKind::Long, c.signedForm);
-    if (!c.signedForm) EXPECT_EQ(v.Kind(), c.held.Kind()) << "the held kind";
+    if (!c.signedForm) { EXPECT_EQ(v.Kind(), c.held.Kind()) << "the held kind"; }
     int32_t back = 0;
     ASSERT_TRUE(mdlTurret::MaskOf(v, back));
     EXPECT_EQ(back, c.bits);

@@ -143,7 +143,7 @@ TEST(CatalogLinesTest, APartThatOutgrowsItsRoomKeepsEverySlotInOrder) {
           ++seen[i];
           EXPECT_EQ(r.parts[b][j] >> 32, r.entries[i].stemHash >> 32);
           EXPECT_EQ(r.entries[i].stemHash >> 56, b);
-          if (j > 0) EXPECT_GT(i, ~static_cast<uint32_t>(r.parts[b][j - 1]));
+          if (j > 0) { EXPECT_GT(i, ~static_cast<uint32_t>(r.parts[b][j - 1])); }
         }
       }
       EXPECT_EQ(r.parts[hash >> 56].size() >= same, true);

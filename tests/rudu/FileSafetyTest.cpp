@@ -106,7 +106,7 @@ TEST_F(FileSafetyTest, TwoProcessesSavingIntoOneCatalogLoseNothing) {
   for (const bool exists : {true, false}) {
     SCOPED_TRACE(exists ? "an existing catalog" : "a new catalog");
     const std::string cat = P(exists ? "shared.cat" : "new.cat");
-    if (exists) ASSERT_NE(Put(cat + "::first.txt", "the first entry"), 0) << LastError();
+    if (exists) { ASSERT_NE(Put(cat + "::first.txt", "the first entry"), 0) << LastError(); }
     std::vector<pid_t> writers;
     for (int w = 0; w < 2; ++w) {
       std::fflush(nullptr);
@@ -131,7 +131,7 @@ TEST_F(FileSafetyTest, TwoProcessesSavingIntoOneCatalogLoseNothing) {
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    if (exists) EXPECT_EQ(Get(cat + "::first.txt"), "the first entry");
+    if (exists) { EXPECT_EQ(Get(cat + "::first.txt"), "the first entry"); }
     for (int w = 0; w < 2; ++w)
       for (int i = 0; i < kEach; ++i) {
         const std::string inner = "w" + std::to_string(w) + "\\e" + std::to_string(i) + ".txt";
@@ -182,7 +182,7 @@ TEST_F(FileSafetyTest, TemporaryNamesAreRecognisedExactly) {
   for (const auto& [name, pid] : names) {
     pid_t got = -1;
     EXPECT_EQ(rudu::IsTemporaryName(name, got), pid != 0) << name;
-    if (pid != 0) EXPECT_EQ(got, pid) << name;
+    if (pid != 0) { EXPECT_EQ(got, pid) << name; }
   }
 }
 

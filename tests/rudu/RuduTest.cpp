@@ -125,10 +125,10 @@ TEST_F(RuduTest, ContentFormedInPlaceIsAWriteAtThePositionThatEndsTheFile) {
     EXPECT_EQ(rudu::EndWriteInPlace(f), 1) << c.what;
     EXPECT_EQ(RuDU_FileTell(f), static_cast<int32_t>(c.seek + c.bytes.size())) << c.what;
     EXPECT_EQ(RuDU_FileSize(f), static_cast<int32_t>(c.want.size())) << c.what;
-    if (!c.old.empty()) EXPECT_EQ(ReadRaw(path), c.old) << c.what;
+    if (!c.old.empty()) { EXPECT_EQ(ReadRaw(path), c.old) << c.what; }
     ASSERT_EQ(RuDU_CloseFile(f), 1) << c.what;
     EXPECT_EQ(Get(path), c.want) << c.what;
-    if (c.form == 2) EXPECT_NE(ReadRaw(path), c.want) << c.what;
+    if (c.form == 2) { EXPECT_NE(ReadRaw(path), c.want) << c.what; }
   }
 
   // Into a catalog's entry, committed at the close as any write.
@@ -190,7 +190,7 @@ TEST_F(RuduTest, ContentWrittenThroughIsCommittedAtTheCloseOnly) {
     EXPECT_EQ(rudu::EndWriteThrough(f), 1) << c.what << ": " << kz::GetRuDUError();
     EXPECT_EQ(RuDU_FileTell(f), static_cast<int32_t>(c.seek + c.bytes.size())) << c.what;
     EXPECT_EQ(RuDU_FileSize(f), static_cast<int32_t>(c.want.size())) << c.what;
-    if (!c.old.empty()) EXPECT_EQ(ReadRaw(path), c.old) << c.what;
+    if (!c.old.empty()) { EXPECT_EQ(ReadRaw(path), c.old) << c.what; }
     ASSERT_EQ(RuDU_CloseFile(f), 1) << c.what << ": " << kz::GetRuDUError();
     EXPECT_EQ(Get(path), c.want) << c.what;
     EXPECT_EQ(FolderNames(root), std::vector<std::string>{"through.txt"}) << c.what;  // no temporary left

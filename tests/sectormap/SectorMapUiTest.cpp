@@ -80,7 +80,7 @@ class SectorMapUi : public GalaxyTest {
   void Open(const char* text, bool loadFirst = true) {
     WriteFile("maps/m.xml", text);
     ASSERT_TRUE(doc->ParseFile(PathOf("maps/m.xml"))) << doc->GetLastError();
-    if (loadFirst) ASSERT_TRUE(doc->LoadSectorChildren(doc->Sectors.Item(1)));
+    if (loadFirst) { ASSERT_TRUE(doc->LoadSectorChildren(doc->Sectors.Item(1))); }
     map = Keep(new frmSectorMap());
     map->Map->setFixedSize(400, 400);  // the scale comes from the box at the first show
     map->ShowMap(doc);

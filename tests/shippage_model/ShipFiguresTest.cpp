@@ -176,7 +176,7 @@ TEST_F(ShipPageTest, MasksReadAll32BitsAndComeBackInTheFormTheyWereRead) {
   for (const auto& c : cases) {
     int32_t mask = 0;
     EXPECT_EQ(ReadMask(c.stored, mask), c.ok) << kz::CStr(c.stored);
-    if (c.ok) EXPECT_EQ(mask, c.mask) << kz::CStr(c.stored);
+    if (c.ok) { EXPECT_EQ(mask, c.mask) << kz::CStr(c.stored); }
   }
 
   auto ship = Rec(70, {{18, Variant(int32_t(0))}, {24, Variant(4294967295.0)}});

@@ -104,7 +104,7 @@ TEST_F(ShipPageTest, StoredValuesFromTexts) {
       EXPECT_NEAR(kz::CDbl(v), kz::CDbl(c.expect), 1e-9);
     else
       EXPECT_TRUE(v == c.expect) << kz::CStr(v);
-    if (c.ok && c.field != 30) EXPECT_FALSE(v.IsString()) << "a text stored in a number field";
+    if (c.ok && c.field != 30) { EXPECT_FALSE(v.IsString()) << "a text stored in a number field"; }
   }
   // The recharge rate cannot be made from a weapons energy of 0.
   auto r = Ship70({{20, Variant(int32_t(0))}});

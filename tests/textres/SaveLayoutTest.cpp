@@ -315,7 +315,7 @@ TEST_F(SaveLayoutTest, PackedAndCatalogFilesKeepTheirContent) {
     ASSERT_TRUE(kz::ReadWholeFile(c.to, back, error)) << error;
     EXPECT_EQ(back, text);
     // A packed file is packed to the same bytes.
-    if (c.filter == 2) EXPECT_EQ(Raw(c.to), packed);
+    if (c.filter == 2) { EXPECT_EQ(Raw(c.to), packed); }
   }
 }
 

@@ -213,7 +213,7 @@ TEST_F(SessionTest, SavesPlainPackedAndIntoACatalog) {
     std::string back, error;
     ASSERT_TRUE(kz::ReadWholeFile(c.path, back, error)) << error;
     EXPECT_EQ(back, expected);
-    if (!kz::IsCatalogPath(c.path)) EXPECT_EQ(Raw(c.path).substr(0, 2) == "\x1f\x8b", c.packed);
+    if (!kz::IsCatalogPath(c.path)) { EXPECT_EQ(Raw(c.path).substr(0, 2) == "\x1f\x8b", c.packed); }
   }
   // The save dialog starts at the save path.
   EXPECT_EQ(host_.saveStarts[1], "|" + Path("plain.xml"));
@@ -250,7 +250,7 @@ TEST_F(SessionTest, SavesIntoACatalogInTheChosenForm) {
     // The entry is the only one: the data file holds its bytes alone.
     const std::string data = Raw(Path(c.catalog + ".dat"));
     EXPECT_EQ(data.substr(0, 2) == "\x1f\x8b", c.packed);
-    if (!c.packed) EXPECT_EQ(data, expected);
+    if (!c.packed) { EXPECT_EQ(data, expected); }
     std::string back, error;
     ASSERT_TRUE(kz::ReadWholeFile(path, back, error)) << error;
     EXPECT_EQ(back, expected);

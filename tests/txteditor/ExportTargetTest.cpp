@@ -101,7 +101,7 @@ TEST_F(ExportTargetTest, ASaveGoesOntoItsOwnFileButOntoNoOtherWindowsFile) {
   for (const Case& c : cases) {
     const std::string refusal = exports::SaveTargetRefusal(P(c.target), own, open);
     EXPECT_EQ(!refusal.empty(), c.refused) << c.target << ": " << refusal;
-    if (c.refused) EXPECT_EQ(refusal.rfind("Cannot save to " + P(c.target) + ":\r\n", 0), 0u) << refusal;
+    if (c.refused) { EXPECT_EQ(refusal.rfind("Cannot save to " + P(c.target) + ":\r\n", 0), 0u) << refusal; }
   }
 }
 

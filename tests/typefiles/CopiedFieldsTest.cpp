@@ -173,10 +173,10 @@ TEST_F(CopiedFieldsTest, CopyingGivesTheBytesTheWriterForms) {
         std::string copied;
         EXPECT_EQ(p.FormatFile(copied), formedOk);
         EXPECT_EQ(copied, formed);
-        if (!formedOk) EXPECT_EQ(p.GetLastError(), formedError);
+        if (!formedOk) { EXPECT_EQ(p.GetLastError(), formedError); }
         std::string saved;
         EXPECT_EQ(SaveTo(p, "out.txt", saved), formedOk) << p.GetLastError();
-        if (formedOk) EXPECT_EQ(saved, formed);
+        if (formedOk) { EXPECT_EQ(saved, formed); }
       }
     }
   }

@@ -210,7 +210,7 @@ TEST(RecordTest, ValuesOfEveryKindKeepTheirKindAndBits) {
       const int32_t at = static_cast<int32_t>(i);
       EXPECT_TRUE(same(rec->Value(at), values[i])) << i << ": " << kz::CStr(rec->Value(at));
       EXPECT_EQ(rec->KindAt(at), values[i].Kind()) << i;
-      if (values[i].IsString()) EXPECT_EQ(rec->TextAt(at), values[i].AsString()) << i;
+      if (values[i].IsString()) { EXPECT_EQ(rec->TextAt(at), values[i].AsString()) << i; }
     }
   }
   EXPECT_EQ(r.Value(static_cast<int32_t>(values.size()) - 1).AsObject(), object);

@@ -318,7 +318,7 @@ TEST_F(ValueBytesTest, RefusedValuesBesideReadTextsStillFailTheSave) {
 // saved as the library's own formatter forms it, or fails the save where it refuses.
 TEST_F(ValueBytesTest, TextsAreSavedAsTheLibraryFormsThem) {
   std::vector<std::string> texts = {"", "a", "ab", "abc", "abcd", "abcde", "abcdef", "abcdefgh", "/", "//", "//a",
-                                    "/a", "a//", "a/", "x//yz", "\t", " ", "  x  ", "\xC3\xA4", "a\xC3\xA4b",
+                                    "/a", "a//", "a/", "x//yz", "\t", " ", "  x  ", "\xC3\xA4", "a\xC3\xA4" "b",
                                     "\xE2\x82\xAC", "\x7F"};
   for (const char bad : {';', '\r', '\n', '\0'})
     for (size_t at = 0; at < 7; ++at) {
@@ -339,9 +339,10 @@ TEST_F(ValueBytesTest, TextsAreSavedAsTheLibraryFormsThem) {
     std::string saved;
     const bool ok = SaveTo(p, "out.txt", saved);
     EXPECT_EQ(ok, takes) << shown << ": " << p.GetLastError();
-    if (ok && takes)
+    if (ok && takes) {
       EXPECT_EQ(saved, Header() + "3;1;\r\n" + Record(23, {"5", "7", field.substr(0, field.size() - 1)}, "SS_A"))
           << shown;
+    }
   }
 }
 

@@ -168,8 +168,8 @@ TEST(WholeNumberTest, WholeValuesWithinTheirRangeOnly) {
     int64_t n = 0;
     int32_t m = 0;
     EXPECT_EQ(WholeValueOf(c.value, n), c.whole64) << kz::CStr(c.value);
-    if (c.whole64) EXPECT_EQ(n, c.n) << kz::CStr(c.value);
+    if (c.whole64) { EXPECT_EQ(n, c.n) << kz::CStr(c.value); }
     EXPECT_EQ(WholeNumberOf(c.value, m), c.whole32) << kz::CStr(c.value);
-    if (c.whole32) EXPECT_EQ(m, c.n) << kz::CStr(c.value);
+    if (c.whole32) { EXPECT_EQ(m, c.n) << kz::CStr(c.value); }
   }
 }

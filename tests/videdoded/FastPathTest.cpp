@@ -95,9 +95,9 @@ TEST(FastPath, ClassificationFollowsThePlainRule) {
     Kz_DeleteHandle(0, d);
     const int32_t kind = expected(t, want);
     ASSERT_EQ(got.kind, kind) << t;
-    if (kind == Kz_Value::Long) EXPECT_EQ(got.l, want.l) << t;
-    if (kind == Kz_Value::Double) EXPECT_EQ(std::memcmp(&got.d, &want.d, sizeof want.d), 0) << t;
-    if (kind == Kz_Value::Text) EXPECT_EQ(got.s, t);
+    if (kind == Kz_Value::Long) { EXPECT_EQ(got.l, want.l) << t; }
+    if (kind == Kz_Value::Double) { EXPECT_EQ(std::memcmp(&got.d, &want.d, sizeof want.d), 0) << t; }
+    if (kind == Kz_Value::Text) { EXPECT_EQ(got.s, t); }
   }
 }
 

@@ -68,7 +68,7 @@ TEST(LoadAndClose, SameDocumentAsALoadAndTheHandleIsClosed) {
       }
     }
     EXPECT_EQ(got, expected);
-    if (c.bytes.size() > 1000) EXPECT_GT(got.size(), 1000u);
+    if (c.bytes.size() > 1000) { EXPECT_GT(got.size(), 1000u); }
   }
 }
 
@@ -132,7 +132,7 @@ TEST(LoadAndClose, OtherModesAndHandles) {
     ASSERT_NE(h, 0);
     int32_t doc = Kz_LoadFromFileAndClose(h, c.mode);
     EXPECT_EQ(doc != 0, c.loads) << c.mode;
-    if (!c.loads) EXPECT_NE(Kz_GetLastError(), 0);
+    if (!c.loads) { EXPECT_NE(Kz_GetLastError(), 0); }
     EXPECT_EQ(rudu::HandleKindOf(h), 0) << "the handle is still open";
     Kz_DeleteHandle(0, doc);
   }

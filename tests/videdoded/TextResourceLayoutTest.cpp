@@ -232,7 +232,7 @@ TEST(TextResourceLayout, DocumentTypesEndWhereTheParserEndsThem) {
     SCOPED_TRACE(c.name);
     const int32_t doc = Load(c.file);
     ASSERT_NE(doc, 0);
-    if (c.kept) EXPECT_EQ(Saved(doc), c.file);
+    if (c.kept) { EXPECT_EQ(Saved(doc), c.file); }
     const int32_t page = Children(doc)[0];
     ASSERT_EQ(Children(page).size(), 1u);
     ASSERT_EQ(Kz_TRESetStringInfo(page, Children(page)[0], 1, "edited"), 1);

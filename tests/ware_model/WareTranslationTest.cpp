@@ -274,7 +274,7 @@ TEST_F(WareTranslation, AnEntryStoresItsPositionWhereTheFieldHoldsPositionsElseI
     ASSERT_TRUE(ware::TranslateEntryBack(*r, c.field, c.entry, c.text, v, lists));
     EXPECT_EQ((v.IsString() ? "'" : "") + kz::CStr(v) + (v.IsString() ? "'" : ""), c.stored);
     // An entry of a text of its own gives what the text gives.
-    if (!c.positions) EXPECT_EQ(Back(r, c.field, c.text), c.stored);
+    if (!c.positions) { EXPECT_EQ(Back(r, c.field, c.text), c.stored); }
   }
   // Where the text is the list's only one, the entry's position is the text's value.
   auto laser = Rec(3, 23);

@@ -23,7 +23,7 @@ TEST_F(WarePageTest, HostMembersForEveryTypeCode) {
     t = type;
     const std::string typeName = page->ObjectTypeName(t);
     EXPECT_EQ(typeName.empty(), !handled || type == 16) << type;
-    if (!typeName.empty()) EXPECT_NE(typeName.find(" v.9"), std::string::npos) << type;
+    if (!typeName.empty()) { EXPECT_NE(typeName.find(" v.9"), std::string::npos) << type; }
     t = type;
     EXPECT_EQ(page->JvQueryInfo(t), type == 7 ? 3 : type == 4 ? 0 : 1) << type;
     t = type;

@@ -476,7 +476,7 @@ TEST(LayoutWrite, AnAttributeSetByNameWritesWhatTheWholeSequenceWrites) {
     const bool found = c.number ? w.SetNamedNumber(c.name, c.n) : w.SetNamed(c.name, c.text, std::strlen(c.text));
     EXPECT_EQ(found, c.found);
     ExpectSameElement(texts, named);
-    if (!c.found) EXPECT_EQ(named.GetXML().find(c.source) != std::string::npos, true) << named.GetXML();
+    if (!c.found) { EXPECT_EQ(named.GetXML().find(c.source) != std::string::npos, true) << named.GetXML(); }
   }
 }
 
@@ -515,7 +515,7 @@ TEST(LayoutWrite, ValuesSetAloneWriteWhatAReadTagWrites) {
     ASSERT_TRUE(read.DeleteNodeAttr(Variant("zz")));
     for (clsXMLParser* x : {&listed, &read}) {
       for (const auto& [n, v] : c.sets) ASSERT_TRUE(x->SetNodeAttr(Variant(n), Variant(v)));
-      if (c.child) ASSERT_TRUE(x->CreateNode("f"));
+      if (c.child) { ASSERT_TRUE(x->CreateNode("f")); }
     }
     EXPECT_EQ(listed.GetXML(), read.GetXML());
     clsXMLParser again;

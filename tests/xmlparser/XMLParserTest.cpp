@@ -441,7 +441,7 @@ TEST_F(Cursor, ManyBookmarksStayExactThroughDeletes) {
     const int g = static_cast<int>(i / 100);
     const bool alive = g % 3 != 0 && (i % 7) != 1;
     ASSERT_EQ(x.SelectBookmark(marks[i]), alive) << i;
-    if (alive) EXPECT_EQ(x.GetNodeAttr(Variant("n")), std::to_string(i));
+    if (alive) { EXPECT_EQ(x.GetNodeAttr(Variant("n")), std::to_string(i)); }
   }
   ASSERT_TRUE(x.SelectBookmark(extra));
   EXPECT_EQ(x.GetNodeAttr(Variant("n")), "150");
