@@ -57,6 +57,29 @@ class StartTags {
     return at == npos ? s_.size() : at + std::strlen(what);
   }
   bool At(size_t p, const char* what) const { return s_.compare(p, std::strlen(what), what) == 0; }
+  // The end of an element's name in the start tag beginning at `start` (its '<').
+  size_t NameEnd(size_t start) const {
+    const char* d = s_.data();
+    const size_t size = s_.size();
+    size_t i = start + 1;
+    while (i < size && !IsBlank(d[i]) && d[i] != '/' && d[i] != '>') ++i;
+    return i;
+  }
+  // Puts the close of a start tag formed from the source, whose last attribute ends at
+  // `lastEnd` and whose close in the source ends at `tagEnd`: a tag read empty that is
+  // to hold children (a reshaped element that has some) is opened with '>', any other
+  // keeps the source's close. Whether the element is left open.
+  bool CloseStartTag(CopyRun& copied, pugi::xml_node n, bool reshaped, size_t lastEnd, size_t tagEnd, bool empty) {
+    const bool open = !empty || (reshaped && n.first_child());
+    if (empty && open) {
+      copied.Flush();
+      out_.Put('>');
+    } else {
+      copied.Add(lastEnd, tagEnd);
+      copied.Flush();
+    }
+    return open;
+  }
   // The close of a start tag from `i` on: blanks, then ">" or "/>"; `tagEnd` is just
   // past it.
   bool CloseAt(size_t i, bool& empty, size_t& tagEnd) const {
@@ -360,8 +383,7 @@ class StartTags {
     if (!buffer_) return false;
     const char* d = s_.data();
     const size_t size = s_.size();
-    size_t nameEnd = start + 1;
-    while (nameEnd < size && !IsBlank(d[nameEnd]) && d[nameEnd] != '/' && d[nameEnd] != '>') ++nameEnd;
+    const size_t nameEnd = NameEnd(start);
     // `expect` is where the next attribute read from the source begins (with its lead).
     size_t expect = nameEnd, lastLead = npos, lastName = 0;
     char firstQuote = 0;
@@ -535,9 +557,7 @@ class StartTags {
   bool FormStartTagQuick(pugi::xml_node n, size_t start, bool reshaped, size_t& tagEnd, bool& empty, bool& open) {
     if (!buffer_) return false;
     const char* d = s_.data();
-    const size_t size = s_.size();
-    size_t nameEnd = start + 1;
-    while (nameEnd < size && !IsBlank(d[nameEnd]) && d[nameEnd] != '/' && d[nameEnd] != '>') ++nameEnd;
+    const size_t nameEnd = NameEnd(start);
     // The values set, in order (mostly one or two), the last attribute read from the
     // source, and the first added.
     setValues_.clear();
@@ -598,14 +618,7 @@ class StartTags {
         out_.Put(quote);
       }
     }
-    open = !empty || (reshaped && n.first_child());
-    if (empty && open) {
-      copied.Flush();
-      out_.Put('>');
-    } else {
-      copied.Add(lastEnd, tagEnd);
-      copied.Flush();
-    }
+    open = CloseStartTag(copied, n, reshaped, lastEnd, tagEnd, empty);
     return true;
   }
 
@@ -618,8 +631,7 @@ class StartTags {
     if (!buffer_) return false;
     const char* d = s_.data();
     const size_t size = s_.size();
-    size_t nameEnd = start + 1;
-    while (nameEnd < size && !IsBlank(d[nameEnd]) && d[nameEnd] != '/' && d[nameEnd] != '>') ++nameEnd;
+    const size_t nameEnd = NameEnd(start);
     setValues_.clear();
     const bool listed = m_.ForEachSet(NodeAddress(n), [&](const void* address) {
       pugi::xml_attribute handle;
@@ -650,14 +662,7 @@ class StartTags {
 
     CopyRun copied{*this, start, nameEnd};
     PutSetValues(copied, nameEnd, lastEnd);
-    open = !empty || (reshaped && n.first_child());
-    if (empty && open) {
-      copied.Flush();
-      out_.Put('>');
-    } else {
-      copied.Add(lastEnd, tagEnd);
-      copied.Flush();
-    }
+    open = CloseStartTag(copied, n, reshaped, lastEnd, tagEnd, empty);
     return true;
   }
 
