@@ -13,7 +13,7 @@ bool clsXMLParser::ClearNodeAttrs() {
   for (pugi::xml_attribute a = current_.first_attribute(); a;) {
     pugi::xml_attribute next = a.next_attribute();
     const char* n = a.name();
-    if (std::strncmp(n, "xmlns", 5) != 0 || (n[5] != '\0' && n[5] != ':')) {
+    if (!kzxml::IsNamespaceDecl(n)) {
       if (KeepsLayout()) marks_.Drop(current_);
       current_.remove_attribute(a);
     }
