@@ -374,11 +374,16 @@ bool clsGalaxyObject::Read(clsGalaxyParser& parser, clsXMLParser& xml, bool gate
 [[gnu::noinline]] bool clsGalaxyObject::ReadGates(Reading& reading, const GalaxyObjectPtr& self,
                                                   const mdlGalaxy::SectorSurvey& survey, int32_t depth,
                                                   std::vector<GalaxyObjectPtr>& read) {
-  // Nothing below the other children is too deep: only the gates found are read (one
-  // that fails stops the reading where the walk would).
-  reading.parser.unreadElements_ += survey.unread;
+  // Only the gates found are read, in order (one that fails stops the reading there);
+  // a child too deep after them stops it where the survey stopped.
   for (pugi::xml_node gate : survey.gates)
     if (!ReadChild(reading, self, gate, depth, read)) return false;
+  if (survey.deep()) {
+    lastError_ = DeeperText();
+    reading.stoppedAt = survey.deepAt;
+    return false;
+  }
+  reading.parser.unreadElements_ += survey.unread;
   return true;
 }
 
@@ -414,26 +419,18 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
       std::vector<GalaxyObjectPtr>& read = reading.levels[static_cast<size_t>(depth)];
       read.clear();
       bool ok = true;
-      if (gatesOnly && survey && !survey->deep) {
-        ok = ReadGates(reading, self, *survey, depth, read);
-      } else {
-        for (; c; c = c.nextSibling()) {
-          if (c.type() != pugi::node_element) continue;
-          if (gatesOnly && !mdlGalaxy::IsGateType(mdlGalaxy::TypeAttribute(c.Handle()))) {
-            // Not read now, only measured: a map that opens can be loaded.
-            const int32_t room = kMaxDepth - depth - 1;
-            size_t below = 0;
-            if (clsXMLParser::ElementDepthBelow(c.Handle(), room, &below) > room) {
-              lastError_ = DeeperText();
-              reading.stoppedAt = c.Handle();
-              ok = false;
-              break;
-            }
-            reading.parser.unreadElements_ += below + 1;
-            continue;
-          }
-          if (!(ok = ReadChild(reading, self, c.Handle(), depth, read))) break;
+      if (gatesOnly) {
+        // The other children are not read now, only measured, so that a map that opens
+        // can be loaded: surveyed here unless the open surveyed them already.
+        if (survey) {
+          ok = ReadGates(reading, self, *survey, depth, read);
+        } else {
+          const auto own = mdlGalaxy::SurveySectors({element}, kMaxDepth - depth - 1);
+          ok = ReadGates(reading, self, own.front(), depth, read);
         }
+      } else {
+        for (; c; c = c.nextSibling())
+          if (c.type() == pugi::node_element && !(ok = ReadChild(reading, self, c.Handle(), depth, read))) break;
       }
       PlaceChildren(read);
       if (!ok) return false;

@@ -266,15 +266,15 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   // Both FromXML (with a survey or without).
   bool Read(clsGalaxyParser& parser, clsXMLParser& xml, bool gatesOnly, const mdlGalaxy::SectorSurvey* survey);
   // Reads the object from an element of the document, walking its subtree directly (with
-  // gatesOnly and a survey of the element that found nothing too deep, only the gates
-  // it found).
+  // gatesOnly, only the gates its survey found: the one given, or its own).
   bool ReadElement(Reading& reading, pugi::xml_node element, bool gatesOnly, int32_t depth,
                    const mdlGalaxy::SectorSurvey* survey = nullptr);
   // A child element read into a new object, appended to `read`; false with the child's
   // error as this object's.
   bool ReadChild(Reading& reading, const GalaxyObjectPtr& self, pugi::xml_node element, int32_t depth,
                  std::vector<GalaxyObjectPtr>& read);
-  // The gates a survey found below this sector's element (at `depth`), read into `read`.
+  // The gates a survey found below this sector's element (at `depth`), read into `read`;
+  // false at the first that fails, or at the child too deep the survey stopped at.
   bool ReadGates(Reading& reading, const GalaxyObjectPtr& self, const mdlGalaxy::SectorSurvey& survey,
                  int32_t depth, std::vector<GalaxyObjectPtr>& read);
   // The children just read, appended to Childs (and taken out of `read`).

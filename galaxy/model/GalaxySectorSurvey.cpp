@@ -50,7 +50,7 @@ inline bool Step(kzxml::Node child, int32_t room, SectorSurvey& s) {
   }
   size_t below = 0;
   if (clsXMLParser::ElementDepthBelow(child.Handle(), room, &below) > room) {
-    s.deep = true;
+    s.deepAt = child.Handle();
     return false;
   }
   s.unread += below + 1;

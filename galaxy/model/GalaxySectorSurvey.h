@@ -29,8 +29,10 @@ struct SectorSurvey {
   std::vector<pugi::xml_node> gates;
   // The elements of the other children and below them (each child counted with its own).
   size_t unread = 0;
-  // A child other than a gate holds more than `room` levels of elements.
-  bool deep = false;
+  // The first child other than a gate that holds more than `room` levels of elements
+  // (null when none): the survey stopped there.
+  pugi::xml_node deepAt;
+  bool deep() const noexcept { return static_cast<bool>(deepAt); }
 };
 
 // The survey of each element of `sectors`, in that order; a child of a sector may hold

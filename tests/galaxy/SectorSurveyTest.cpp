@@ -83,7 +83,7 @@ TEST(SectorSurvey, FindsGatesAndCountsTheRest) {
     ASSERT_EQ(surveys.size(), 1u);
     EXPECT_EQ(GateNames(surveys[0]), c.gates);
     EXPECT_EQ(surveys[0].unread, c.unread);
-    EXPECT_FALSE(surveys[0].deep);
+    EXPECT_FALSE(surveys[0].deep());
   }
 }
 
@@ -107,7 +107,7 @@ TEST(SectorSurvey, AChildHoldingMoreThanTheRoomIsTooDeep) {
                              "<o t=\"18\" s=\"after\"/></o></universe>";
     ASSERT_TRUE(d.load_string(text.c_str()));
     const auto surveys = mdlGalaxy::SurveySectors(SectorsOf(d), kRoom);
-    EXPECT_EQ(surveys[0].deep, c.deep);
+    EXPECT_EQ(surveys[0].deep(), c.deep);
     // A walk stops at the child too deep: what follows it is not surveyed.
     const std::vector<std::string> found =
         c.deep ? std::vector<std::string>{"before"} : std::vector<std::string>{"before", "after"};
@@ -153,14 +153,14 @@ TEST(SectorSurvey, SectorsSurveyedTogetherAsEachAlone) {
     const auto alone = mdlGalaxy::SurveySectors({sectors[i]}, 3);
     EXPECT_EQ(GateNames(together[i]), GateNames(alone[0]));
     EXPECT_EQ(together[i].unread, alone[0].unread);
-    EXPECT_EQ(together[i].deep, alone[0].deep);
+    EXPECT_EQ(together[i].deep(), alone[0].deep());
     gates += together[i].gates.size();
-    deep += together[i].deep;
+    deep += together[i].deep();
   }
   EXPECT_EQ(GateNames(together[3]), (std::vector<std::string>{"3.7", "3.14", "3.21", "3.28"}));
   EXPECT_EQ(together[3].unread, 30u + 3u);  // the ships and the dock with its group and ware
   EXPECT_EQ(GateNames(together[9]), (std::vector<std::string>{"deep.1"}));
-  EXPECT_TRUE(together[9].deep);
+  EXPECT_TRUE(together[9].deep());
   EXPECT_EQ(gates, 4u + 0u + 1u + 4u + 0u + 2u + 2u + 4u + 1u + 1u + 3u + 2u);  // deep.2 not reached
   EXPECT_EQ(deep, 1u);
 }
