@@ -5,6 +5,8 @@
 
 namespace kzxml {
 
+// The compact build's records are never read in place, so there is nothing to check.
+#ifndef PUGIXML_COMPACT
 namespace {
 
 using detail::AttrRecord;
@@ -114,6 +116,7 @@ namespace detail {
 const bool attrRecordsReadable = Probe();
 const bool nodeRecordsReadable = ProbeNodes();
 }  // namespace detail
+#endif
 
 bool AttrRecordsReadable() noexcept { return detail::attrRecordsReadable; }
 bool NodeRecordsReadable() noexcept { return detail::nodeRecordsReadable; }

@@ -32,12 +32,19 @@ class Spacing {
 
 unsigned NodeAddressShift() noexcept {
   static const unsigned shift = [] {
-    // Nodes made one after another lie one node apart: that distance is a node's size.
+    // Nodes read one after another lie one node apart: that distance is a node's size.
+    // (Nodes made one at a time may lie further apart: a build that keeps names in the
+    // same pages puts each new name between them.)
+    static const char kText[] = "<a><b/><b/><b/><b/><b/><b/><b/><b/></a>";
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("a");
+    if (!doc.load_buffer(kText, sizeof kText - 1)) return 2u;
     Spacing spacing;
-    for (int i = 0; i < 8; ++i) spacing.Add(root.append_child("b").internal_object());
-    return spacing.Shift();
+    for (pugi::xml_node b = doc.first_child().first_child(); b; b = b.next_sibling()) spacing.Add(b.internal_object());
+    // Nodes made without a name, for a build that lays out what it reads otherwise.
+    Spacing made;
+    pugi::xml_node root = doc.first_child();
+    for (int i = 0; i < 8; ++i) made.Add(root.append_child(pugi::node_element).internal_object());
+    return std::min(spacing.Shift(), made.Shift());
   }();
   return shift;
 }

@@ -232,8 +232,9 @@ class clsXMLParser {
   };
   static constexpr uint32_t kGenerationMask = (uint32_t{1} << 30) - 1;
   // A bookmark's entry, eight bytes (a map holds one for each of its objects): its node's
-  // address, and in the low bits (a node's address is a multiple of eight) whether the
-  // bookmark was made and not removed, and whether its node was deleted. The entries
+  // address, and in the low two bits (a node's address is a multiple of four, in the
+  // compact build as in the other) whether the bookmark was made and not removed, and
+  // whether its node was deleted. The entries
   // are those of the current document only (a new document starts without any), so
   // they need no generation.
   class Mark {
@@ -249,7 +250,7 @@ class clsXMLParser {
     void Kill() noexcept { word_ |= kDead; }
 
    private:
-    static constexpr uintptr_t kPresent = 1, kDead = 2, kFlags = 7;
+    static constexpr uintptr_t kPresent = 1, kDead = 2, kFlags = 3;
     uintptr_t word_ = 0;
   };
   static_assert(sizeof(Mark) == sizeof(void*));

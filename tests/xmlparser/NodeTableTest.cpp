@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -52,6 +53,27 @@ TEST(NodeTable, EveryNodeKeepsItsOwnValueOverManyPages) {
     EXPECT_TRUE(table.Empty());
     for (const pugi::xml_node& n : nodes) ASSERT_EQ(table.Get(n.internal_object()), 0);
   }
+}
+
+// Nodes read from a text lie as close together as the library ever puts them (the
+// nodes of an element without attributes, one after another): each still has a slot of
+// its own, beside nodes made later with names of their own and attributes.
+TEST(NodeTable, NodesReadFromATextEachKeepTheirOwnValue) {
+  std::string text = "<r>";
+  for (int i = 0; i < 3000; ++i) text += i % 5 ? "<o/>" : "<o a='1' b='2'><p/></o>";
+  text += "</r>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
+  std::vector<const void*> nodes;
+  for (pugi::xml_node n : doc.first_child().children()) {
+    nodes.push_back(n.internal_object());
+    if (n.first_child()) nodes.push_back(n.first_child().internal_object());
+  }
+  for (int i = 0; i < 500; ++i) nodes.push_back(doc.first_child().append_child("made").internal_object());
+  kzxml::NodeTable<int32_t> table;
+  for (size_t i = 0; i < nodes.size(); ++i) table.Set(nodes[i], static_cast<int32_t>(i + 1));
+  EXPECT_EQ(table.Count(), nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) ASSERT_EQ(table.Get(nodes[i]), static_cast<int32_t>(i + 1)) << "node " << i;
 }
 
 TEST(NodeTable, NodesOfSeveralDocumentsAndTheDocumentItself) {
