@@ -5,8 +5,6 @@
 
 namespace kzxml {
 
-// The compact build's records are never read in place, so there is nothing to check.
-#ifndef PUGIXML_COMPACT
 namespace {
 
 using detail::AttrRecord;
@@ -116,7 +114,6 @@ namespace detail {
 const bool attrRecordsReadable = Probe();
 const bool nodeRecordsReadable = ProbeNodes();
 }  // namespace detail
-#endif
 
 bool AttrRecordsReadable() noexcept { return detail::attrRecordsReadable; }
 bool NodeRecordsReadable() noexcept { return detail::nodeRecordsReadable; }

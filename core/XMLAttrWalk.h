@@ -9,9 +9,8 @@
 // value and step costs more than the reading they do: these walks read the records in
 // place. Whether the library in use lays its records out so is checked once, on a small
 // document, against the library's own answers (AttrRecordsReadable); where it does not,
-// the same walks go through the library's calls (as they always do in the library's
-// compact build). Anything that changes an attribute still goes through the library
-// (`Handle()`).
+// the same walks go through the library's calls. Anything that changes an attribute
+// still goes through the library (`Handle()`).
 #pragma once
 
 #include <cstdint>
@@ -48,17 +47,9 @@ struct AttrRecord {
   AttrRecord* prevInRing;
   AttrRecord* next;
 };
-#ifdef PUGIXML_COMPACT
-// The compact build packs its records into a few bytes of offsets: every walk reads
-// through the library's calls.
-inline constexpr bool attrRecordsReadable = false;
-inline constexpr bool nodeRecordsReadable = false;
-#else
 // Checked before main() runs; a walk that comes before the check reads through the
 // library's calls (the value starts false).
 extern const bool attrRecordsReadable;
-extern const bool nodeRecordsReadable;
-#endif
 struct NodeRecord {
   uintptr_t header;
   char* name;
@@ -69,6 +60,7 @@ struct NodeRecord {
   NodeRecord* nextSibling;
   AttrRecord* firstAttribute;
 };
+extern const bool nodeRecordsReadable;
 }  // namespace detail
 
 class Attr {

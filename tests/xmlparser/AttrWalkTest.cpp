@@ -26,11 +26,7 @@ std::vector<std::string> InPlace(pugi::xml_node e) {
 }
 
 TEST(AttrWalk, ReadsWhatTheLibraryReadsThroughEveryChange) {
-#ifdef PUGIXML_COMPACT
-  EXPECT_FALSE(kzxml::AttrRecordsReadable());  // the compact build's records are read through calls
-#else
   EXPECT_TRUE(kzxml::AttrRecordsReadable());
-#endif
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string("<r><e a='1' b='&lt;x&gt;' c='' xmlns:p='u' p:d='4'/><f/></r>"));
   pugi::xml_node e = doc.child("r").child("e");
@@ -70,11 +66,7 @@ std::string NodesInPlace(kzxml::Node n) {
 }
 
 TEST(NodeWalk, ReadsWhatTheLibraryReadsThroughEveryChange) {
-#ifdef PUGIXML_COMPACT
-  EXPECT_FALSE(kzxml::NodeRecordsReadable());  // the compact build's records are read through calls
-#else
   EXPECT_TRUE(kzxml::NodeRecordsReadable());
-#endif
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string("<?p x?><!--c--><r a='1'><e b='2'>t</e><!--d--><f/><![CDATA[z]]></r>",
                               pugi::parse_default | pugi::parse_comments | pugi::parse_pi));
