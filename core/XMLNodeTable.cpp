@@ -33,14 +33,14 @@ class Spacing {
 unsigned NodeAddressShift() noexcept {
   static const unsigned shift = [] {
     // Nodes read one after another lie one node apart: that distance is a node's size.
-    // (Nodes made one at a time may lie further apart: a build that keeps names in the
-    // same pages puts each new name between them.)
+    // (Nodes made one at a time may lie further apart: a library that keeps names in the
+    // pages of its nodes puts each new name between them.)
     static const char kText[] = "<a><b/><b/><b/><b/><b/><b/><b/><b/></a>";
     pugi::xml_document doc;
     if (!doc.load_buffer(kText, sizeof kText - 1)) return 2u;
     Spacing spacing;
     for (pugi::xml_node b = doc.first_child().first_child(); b; b = b.next_sibling()) spacing.Add(b.internal_object());
-    // Nodes made without a name, for a build that lays out what it reads otherwise.
+    // Nodes made without a name, for a library that lays out what it reads otherwise.
     Spacing made;
     pugi::xml_node root = doc.first_child();
     for (int i = 0; i < 8; ++i) made.Add(root.append_child(pugi::node_element).internal_object());

@@ -232,11 +232,10 @@ class clsXMLParser {
   };
   static constexpr uint32_t kGenerationMask = (uint32_t{1} << 30) - 1;
   // A bookmark's entry, eight bytes (a map holds one for each of its objects): its node's
-  // address, and in the low two bits (a node's address is a multiple of four, in the
-  // compact build as in the other) whether the bookmark was made and not removed, and
-  // whether its node was deleted. The entries
-  // are those of the current document only (a new document starts without any), so
-  // they need no generation.
+  // address, and in the low two bits (a node's address is a multiple of four however
+  // the library lays its records out) whether the bookmark was made and not removed, and
+  // whether its node was deleted. The entries are those of the current document only (a
+  // new document starts without any), so they need no generation.
   class Mark {
    public:
     Mark() noexcept = default;
