@@ -16,7 +16,7 @@ TEST_F(ShipPageTest, TurretChecksAndConversions) {
     TurretInput in;
     DialogCheck::Kind kind;
     const char* message;
-    int32_t path, position, type;
+    int32_t path = 0, position = 0, type = 0;  // when the check passes
   } cases[] = {
       {"path empty", {"", "b", "front", "", -1, entries}, DialogCheck::Message, "Path index not specified"},
       {"path no number", {"x", "b", "front", "", -1, entries}, DialogCheck::Message, "Path index must be whole number"},
@@ -90,7 +90,7 @@ TEST_F(ShipPageTest, GunChecksAndConversions) {
     GunInput in;
     DialogCheck::Kind kind;
     const char* message;
-    int32_t count, path0, path1;
+    int32_t count = 0, path0 = 0, path1 = 0;  // when the check passes
   } cases[] = {
       {"count empty", {"", "b", "1", "", ""}, DialogCheck::Message, "Count not specified"},
       {"count no number", {"x", "b", "1", "", ""}, DialogCheck::Message, "Count must be whole number"},

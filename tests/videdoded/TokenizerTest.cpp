@@ -235,7 +235,9 @@ TEST(Tokenizer, LineValuesAreTheValuesOfEachLine) {
             if (kind && value.kind == Kz_Value::Text && value.at) value.s.assign(value.at, static_cast<size_t>(value.l));
             got.emplace_back(line, Show(value));
           }
-          if (n < batch) EXPECT_NE(Kz_TXTGetLine(d.h), line);  // a short batch: the line ended
+          if (n < batch) {
+            EXPECT_NE(Kz_TXTGetLine(d.h), line);  // a short batch: the line ended
+          }
         }
         EXPECT_EQ(got, expected);
       }
