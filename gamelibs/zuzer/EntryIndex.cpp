@@ -127,6 +127,32 @@ void EntryIndex::Rehash(size_t size) {
   }
 }
 
+namespace {
+
+// The end of a quick look at the four places from a slot's home (`empty` and `same` a bit
+// for each place: empty, or taken by a slot of the same upper half): the slot goes to the
+// first empty place when no slot of its upper half stands before it; false, placing
+// nothing, when one does (the probe decides then).
+__attribute__((always_inline)) inline bool TakeFirstEmpty(uint64_t* at, uint64_t slot, unsigned empty, unsigned same,
+                                                          size_t& used) {
+  if (empty == 0) return false;
+  const unsigned first = static_cast<unsigned>(__builtin_ctz(empty));
+  if ((same & ((1u << first) - 1)) != 0) return false;
+  at[first] = slot;
+  ++used;
+  return true;
+}
+
+}  // namespace
+
+// Probe, counting a slot that took an empty place; false when it reached `stop`.
+__attribute__((always_inline)) inline bool EntryIndex::ProbeCounted(const TableView& t, uint64_t slot, size_t stop,
+                                                                    size_t& used) {
+  const int placed = Probe(t, slot, stop);
+  used += placed > 0;
+  return placed >= 0;
+}
+
 // Places an item's slot (made by GatherLayer, which set the item's lists): a later
 // item of a stem path already placed goes first in its chain and hides the live item
 // of the same path. A probe that reaches `stop` places nothing: the items of a stem
@@ -154,26 +180,16 @@ __attribute__((always_inline)) inline bool EntryIndex::Place(const TableView& t,
       empty |= static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(z))) << (2 * k);
       same |= static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(_mm_cmpeq_epi32(v, upper)))) << (2 * k);
     }
-    if (empty != 0) {
-      const unsigned first = static_cast<unsigned>(__builtin_ctz(empty));
-      if ((same & ((1u << first) - 1)) == 0) {
-        t.slots[s + first] = slot;
-        ++used;
-        return true;
-      }
-    }
+    if (TakeFirstEmpty(t.slots + s, slot, empty, same, used)) return true;
   }
 #endif
-  const int placed = Probe(t, slot, stop);
-  used += placed > 0;
-  return placed >= 0;
+  return ProbeCounted(t, slot, stop, used);
 }
 
 #if KZ_CATALOG_WIDE_LINES
 // Place with the four places from the home in one 32-byte block.
-KZ_CATALOG_WIDE_TARGET __attribute__((always_inline)) inline bool EntryIndex::PlaceWide(const TableView& t, uint64_t slot,
-                                                                                    size_t stop, size_t quickLast,
-                                                                                    size_t& used) {
+KZ_CATALOG_WIDE_TARGET inline bool EntryIndex::PlaceWide(const TableView& t, uint64_t slot, size_t stop,
+                                                         size_t quickLast, size_t& used) {
   const size_t s = t.Home(slot);
   if (s <= quickLast) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.slots + s));
@@ -182,18 +198,9 @@ KZ_CATALOG_WIDE_TARGET __attribute__((always_inline)) inline bool EntryIndex::Pl
         _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(v, _mm256_setzero_si256()))));
     const auto same = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(
         _mm256_cmpeq_epi64(upper, _mm256_set1_epi64x(static_cast<long long>(slot & 0xffffffff00000000ULL))))));
-    if (empty != 0) {
-      const unsigned first = static_cast<unsigned>(__builtin_ctz(empty));
-      if ((same & ((1u << first) - 1)) == 0) {
-        t.slots[s + first] = slot;
-        ++used;
-        return true;
-      }
-    }
+    if (TakeFirstEmpty(t.slots + s, slot, empty, same, used)) return true;
   }
-  const int placed = Probe(t, slot, stop);
-  used += placed > 0;
-  return placed >= 0;
+  return ProbeCounted(t, slot, stop, used);
 }
 #endif
 
@@ -336,6 +343,26 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
     return;
   }
 #endif
+  PlacePartsWith<false>(first, end, sorted, deferred, used);
+}
+
+#if KZ_CATALOG_WIDE_LINES
+// PlaceParts placing with PlaceWide (taken into the loop here, where the instructions it
+// needs are allowed).
+KZ_CATALOG_WIDE_TARGET __attribute__((flatten)) void EntryIndex::PlacePartsWide(size_t first, size_t end,
+                                                                                const std::vector<SortedSlots>& sorted,
+                                                                                std::vector<uint64_t>& deferred,
+                                                                                size_t& used) {
+  PlacePartsWith<true>(first, end, sorted, deferred, used);
+}
+#endif
+
+// PlaceParts' loop, inlined into each of the two ways of placing (and so compiled for
+// the instructions of each).
+template <bool kWide>
+__attribute__((always_inline)) inline void EntryIndex::PlacePartsWith(size_t first, size_t end,
+                                                                      const std::vector<SortedSlots>& sorted,
+                                                                      std::vector<uint64_t>& deferred, size_t& used) {
   // The parts' range of the table ends where part `end` begins (the table's start
   // after the last part).
   const size_t stop = end == SortedSlots::kParts && first == 0
@@ -363,45 +390,19 @@ void EntryIndex::PlaceParts(size_t first, size_t end, const std::vector<SortedSl
       for (size_t j = 0; j < n; ++j) {
         if (j + kAhead < n) __builtin_prefetch(t.slots + t.Home(part[j + kAhead]), 1);
         const uint64_t slot = SortedSlots::Based(part[j], base);
-        if (!Place(t, slot, stop, quickLast, placed)) deferred.push_back(slot);
-      }
-    }
-  }
-  used += placed;
-}
-
+        bool ok;
 #if KZ_CATALOG_WIDE_LINES
-// PlaceParts placing with PlaceWide.
-KZ_CATALOG_WIDE_TARGET void EntryIndex::PlacePartsWide(size_t first, size_t end, const std::vector<SortedSlots>& sorted,
-                                                       std::vector<uint64_t>& deferred, size_t& used) {
-  const size_t stop = end == SortedSlots::kParts && first == 0
-                          ? kNoStop
-                          : (end << (64 - homeShift_ - 8)) & (slots_.size() - 1);
-  constexpr size_t kAhead = 16;
-  const TableView t{slots_.data(), slots_.size(), homeShift_};
-  const size_t quickLast = (end == SortedSlots::kParts ? t.size : stop) - 4;
-  const size_t partSlots = t.size / SortedSlots::kParts;
-  const size_t partShift = 64 - t.shift - 8;
-  size_t placed = 0;
-  for (size_t b = first; b < end; ++b) {
-    if (b + 1 < end && partSlots >= 8) {
-      const uint64_t* next = t.slots + ((b + 1) << partShift);
-      for (size_t k = 0; k < partSlots; k += 8) __builtin_prefetch(next + k, 1);
-    }
-    for (const SortedSlots& layer : sorted) {
-      const uint64_t* const part = layer.Part(b);
-      const size_t n = layer.PartSize(b);
-      const uint32_t base = layer.base;
-      for (size_t j = 0; j < n; ++j) {
-        if (j + kAhead < n) __builtin_prefetch(t.slots + t.Home(part[j + kAhead]), 1);
-        const uint64_t slot = SortedSlots::Based(part[j], base);
-        if (!PlaceWide(t, slot, stop, quickLast, placed)) deferred.push_back(slot);
+        if constexpr (kWide)
+          ok = PlaceWide(t, slot, stop, quickLast, placed);
+        else
+#endif
+          ok = Place(t, slot, stop, quickLast, placed);
+        if (!ok) deferred.push_back(slot);
       }
     }
   }
   used += placed;
 }
-#endif
 
 void EntryIndex::AddCatalog(std::shared_ptr<const rudu::CatalogIndex> catalog) {
   auto layer = std::make_unique<Layer>();

@@ -165,6 +165,10 @@ class EntryIndex {
   // placing) is kept in `deferred`, in order, to be placed afterwards.
   void PlaceParts(size_t first, size_t end, const std::vector<SortedSlots>& sorted, std::vector<uint64_t>& deferred,
                   size_t& used);
+  // The loop of PlaceParts, with PlaceWide or with Place.
+  template <bool kWide>
+  void PlacePartsWith(size_t first, size_t end, const std::vector<SortedSlots>& sorted,
+                      std::vector<uint64_t>& deferred, size_t& used);
 
   // The slot table as the placing loops hold it: copied into their own variables, since
   // a store into the table could otherwise change (for all the compiler knows) the
@@ -181,6 +185,7 @@ class EntryIndex {
   static constexpr size_t kNoStop = ~size_t{0};
   bool Place(const TableView& t, uint64_t slot, size_t stop, size_t quickLast, size_t& used);
   int Probe(const TableView& t, uint64_t slot, size_t stop);
+  bool ProbeCounted(const TableView& t, uint64_t slot, size_t stop, size_t& used);
 #if KZ_CATALOG_WIDE_LINES
   KZ_CATALOG_WIDE_TARGET void PlacePartsWide(size_t first, size_t end, const std::vector<SortedSlots>& sorted,
                                              std::vector<uint64_t>& deferred, size_t& used);
