@@ -27,9 +27,8 @@ inline bool GateType(const char* type) {
 }
 
 inline const char* TypeOf(kzxml::Node element) {
-  for (kzxml::Attr a = element.firstAttribute(); a; a = a.next())
-    if (kzxml::SameText(a.name(), "t")) return a.value();
-  return nullptr;
+  const kzxml::Attr t = kzxml::Attr::FirstNamed(element.Handle(), "t");
+  return t ? t.value() : nullptr;
 }
 
 // Sectors walked side by side: enough reads under way to hide most of the wait for
