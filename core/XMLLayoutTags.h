@@ -158,7 +158,10 @@ class StartTags {
     return s_.size();
   }
   // The same for a walk over many tags (the content of an element passed over): the
-  // quotes and the close looked for sixteen bytes at a time.
+  // quotes and the close looked for sixteen bytes at a time. (TagEnd stays byte by byte:
+  // it is asked for one tag, mostly from near its close, where setting up the wide
+  // compare costs more than the few bytes it passes; a save of a map whose every object
+  // changed takes a tenth longer with it.)
   size_t TagEndAlong(size_t p, bool& empty) const {
     size_t i = p + 1;
     while ((i = QuoteOrClose(i)) < s_.size()) {
