@@ -49,12 +49,11 @@ struct SinkWriter : pugi::xml_writer {
 
 class Writer : StartTags {
  public:
-  Writer(std::string_view source, const EditMarks& marks, Sink& out) : StartTags(source, marks, out) {}
+  Writer(const KeptText& kept, const EditMarks& marks, Sink& out) : StartTags(kept, marks, out) {}
 
   bool Document(const pugi::xml_document& doc) {
     if (m_.Of(doc.internal_object()) & EditMarks::kReshaped) return false;
     Defaults(doc);
-    FindBuffer(doc);
     size_t pos = 0;
     for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
@@ -106,7 +105,7 @@ class Writer : StartTags {
   size_t StartOfElement(Node n) const {
     const size_t at = PlaceOf(n.name());
     if (at != npos) return at >= 1 && s_[at - 1] == '<' ? at - 1 : npos;
-    const ptrdiff_t off = n.Handle().offset_debug();
+    const ptrdiff_t off = kept_.SourceOffsetOf(n.Handle());
     if (off < 1 || static_cast<size_t>(off) > s_.size()) return npos;
     const size_t p = static_cast<size_t>(off) - 1;
     return s_[p] == '<' ? p : npos;
@@ -370,10 +369,10 @@ class Writer : StartTags {
 
 }  // namespace
 
-bool WriteKeepingLayout(const pugi::xml_document& doc, std::string_view source, const EditMarks& marks,
-                        std::string& out) {
+bool WriteKeepingLayout(const KeptDocument& doc, const EditMarks& marks, std::string& out) {
+  const std::string_view source = doc.kept.source;
   Sink sink(out, source.size() + source.size() / 16);
-  Writer w(source, marks, sink);
+  Writer w(doc.kept, marks, sink);
   if (w.Document(doc)) {
     sink.Done();
     return true;

@@ -21,6 +21,9 @@
 
 namespace kzxml {
 
+struct KeptDocument;
+class KeptText;
+
 // The address of the node a handle names, read from the handle itself (a handle holds
 // only that address), without a call into the library.
 inline const void* NodeAddress(const pugi::xml_node& n) noexcept {
@@ -122,10 +125,9 @@ class EditMarks {
   std::vector<SetLink> setLinks_;
 };
 
-// Appends the document to `out` as its source text with the marked changes. False (with
+// Appends the document to `out` as the text it was read from with the marked changes. False (with
 // `out` as it was) when the changes reach the document level itself, or a node cannot
 // be placed in the text: the caller then writes the document in its own layout.
-bool WriteKeepingLayout(const pugi::xml_document& doc, std::string_view source, const EditMarks& marks,
-                        std::string& out);
+bool WriteKeepingLayout(const KeptDocument& doc, const EditMarks& marks, std::string& out);
 
 }  // namespace kzxml

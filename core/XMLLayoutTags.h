@@ -15,6 +15,7 @@
 #endif
 
 #include "core/XMLAttrWalk.h"
+#include "core/XMLKeptText.h"
 #include "core/XMLLayout.h"
 #include "core/XMLLayoutText.h"
 
@@ -22,7 +23,8 @@ namespace kzxml::layout {
 
 class StartTags {
  public:
-  StartTags(std::string_view source, const EditMarks& marks, Sink& out) : s_(source), m_(marks), out_(out) {}
+  StartTags(const KeptText& kept, const EditMarks& marks, Sink& out)
+      : s_(kept.source), kept_(kept), m_(marks), out_(out) {}
 
  protected:
   static constexpr size_t npos = std::string_view::npos;
@@ -108,7 +110,7 @@ class StartTags {
   // Where a node read from the source starts in it; npos for a node made since.
   size_t StartOf(pugi::xml_node n) const {
     if (n.type() != pugi::node_element && (m_.Of(n) & EditMarks::kRetagged)) return npos;  // a new value
-    const ptrdiff_t off = n.offset_debug();
+    const ptrdiff_t off = kept_.SourceOffsetOf(n);
     if (off < 0 || static_cast<size_t>(off) > s_.size()) return npos;
     const size_t p = static_cast<size_t>(off);
     auto back = [&](size_t k, const char* lead) { return p >= k && At(p - k, lead) ? p - k : npos; };
@@ -347,24 +349,10 @@ class StartTags {
     }
   }
 
-  // Where the document's own copy of the source lies: a name read from the source points
-  // into it, at the place it was read from (the library reads names where they stand).
-  // Left at 0 when the root shows no such place.
-  void FindBuffer(const pugi::xml_document& doc) {
-    buffer_ = 0;
-    const pugi::xml_node root = doc.document_element();
-    const ptrdiff_t off = root ? root.offset_debug() : -1;
-    if (off < 1 || static_cast<size_t>(off) >= s_.size()) return;
-    const char* name = root.name();
-    const size_t len = std::strlen(name);
-    if (s_.compare(static_cast<size_t>(off), len, name) != 0) return;
-    buffer_ = reinterpret_cast<uintptr_t>(name) - static_cast<uintptr_t>(off);
-  }
-  // Where in the source a name read from it stands; npos for a name made since.
+  // Where in the source a name or value read from it stands; npos for one made since.
   size_t PlaceOf(const char* name) const noexcept {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(name);
-    if (!buffer_ || p < buffer_ || p - buffer_ >= s_.size()) return npos;
-    return static_cast<size_t>(p - buffer_);
+    const size_t at = kept_.PlaceOf(name);
+    return at < s_.size() ? at : npos;
   }
   // Whether the source at p holds `name` as the name of an attribute (followed by '=' or
   // a blank); its end there.
@@ -383,7 +371,7 @@ class StartTags {
   // that of FormStartTag.
   bool FormStartTagInPlace(pugi::xml_node n, size_t start, bool reshaped, size_t& tagEnd, bool& empty,
                            bool& open) {
-    if (!buffer_) return false;
+    if (!kept_.HasBuffer()) return false;
     const char* d = s_.data();
     const size_t size = s_.size();
     const size_t nameEnd = NameEnd(start);
@@ -558,7 +546,7 @@ class StartTags {
   // (with nothing put) where a value read may have been changed by reading (a reference
   // or a line end or tab in the tag: such a value is written anew, as the caller does).
   bool FormStartTagQuick(pugi::xml_node n, size_t start, bool reshaped, size_t& tagEnd, bool& empty, bool& open) {
-    if (!buffer_) return false;
+    if (!kept_.HasBuffer()) return false;
     const char* d = s_.data();
     const size_t nameEnd = NameEnd(start);
     // The values set, in order (mostly one or two), the last attribute read from the
@@ -631,7 +619,7 @@ class StartTags {
   // the tag is found in the source itself; no attribute of the element is walked. False
   // (with nothing put) where the caller's other ways are to be taken; its output is theirs.
   bool FormStartTagListed(pugi::xml_node n, size_t start, bool reshaped, size_t& tagEnd, bool& empty, bool& open) {
-    if (!buffer_) return false;
+    if (!kept_.HasBuffer()) return false;
     const char* d = s_.data();
     const size_t size = s_.size();
     const size_t nameEnd = NameEnd(start);
@@ -670,6 +658,8 @@ class StartTags {
   }
 
   std::string_view s_;
+  // The text's reading: where the names and values of the records stand in it.
+  const KeptText& kept_;
   const EditMarks& m_;
   Sink& out_;
   // The quote of new attributes where no neighbour shows one.
@@ -681,7 +671,6 @@ class StartTags {
     char q;
   };
   std::vector<SetValueAt> setValues_;  // the values FormStartTagQuick writes
-  uintptr_t buffer_ = 0;               // see FindBuffer
 };
 
 }  // namespace kzxml::layout

@@ -40,7 +40,7 @@ clsXMLParser::clsXMLParser() { NewDocument(); }
 clsXMLParser::~clsXMLParser() = default;
 
 void clsXMLParser::NewDocument() {
-  doc_ = std::make_shared<pugi::xml_document>();
+  doc_ = std::make_shared<kzxml::KeptDocument>();
   NextGeneration();
   current_ = pugi::xml_node();
   putAt_ = kzxml::Attr();  // no attribute sequence goes on into a new document
@@ -51,7 +51,6 @@ void clsXMLParser::NewDocument() {
   base_ = counter_;
   bookmarks_.clear();
   IndexClear();
-  source_.clear();
   byteOrderMark_ = false;
   marks_.Clear();
 }
@@ -78,10 +77,24 @@ bool clsXMLParser::LoadText(const std::string& text) { return LoadOwned(std::str
 bool clsXMLParser::LoadOwned(std::string&& text) {
   lastError_.clear();
   NewDocument();
-  pugi::xml_parse_result r = doc_->load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
+  kzxml::KeptText& kept = doc_->kept;
+  // The attributes of plain start tags are left in the kept text (XMLKeptText.h), where
+  // the library's records can be read in place and made for them later.
+  size_t size = 0;
+  kzxml::Compaction compaction;
+  char* buffer = kzxml::Compacting() && kzxml::AttrRecordsReadable() && kzxml::NodeRecordsReadable()
+                     ? kzxml::Compact(text, size, compaction)
+                     : nullptr;
+  pugi::xml_parse_result r = Parse(buffer, size, std::move(compaction), text);
+  if (r && !kept.IndexElements(*doc_)) {
+    // The library read the tags otherwise than the scan: the text is read whole.
+    NewDocument();
+    r = Parse(nullptr, 0, kzxml::Compaction(), text);
+  }
   if (!r) {
-    // The line of the error, counted from its offset, and that line's text.
-    size_t off = r.offset < 0 ? 0 : std::min(text.size(), static_cast<size_t>(r.offset));
+    // The line of the error, counted from its offset (in the text, not in the part of it
+    // the library read), and that line's text.
+    size_t off = r.offset < 0 ? 0 : std::min(text.size(), doc_->kept.ToSource(static_cast<size_t>(r.offset)));
     size_t line = 1, lineStart = 0;
     for (size_t i = 0; i < off; ++i)
       if (text[i] == '\n') {
@@ -104,8 +117,22 @@ bool clsXMLParser::LoadOwned(std::string&& text) {
       current_ = c;
       break;
     }
-  source_ = std::move(text);
+  doc_->kept.source = std::move(text);
   return true;
+}
+
+pugi::xml_parse_result clsXMLParser::Parse(char* buffer, size_t size, kzxml::Compaction&& compaction,
+                                           const std::string& text) {
+  if (!buffer) {
+    // The whole text, in a buffer the library takes over.
+    size = text.size();
+    buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+    if (!buffer) throw std::bad_alloc();
+    if (size) std::memcpy(buffer, text.data(), size);
+    compaction = kzxml::Compaction();
+  }
+  doc_->kept.Adopt(buffer, size, std::move(compaction));
+  return doc_->load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_utf8);
 }
 
 int32_t clsXMLParser::ElementDepth(int32_t limit) const {
@@ -160,6 +187,7 @@ bool clsXMLParser::SelectNode(const std::string& path) {
   try {
     pugi::xml_node from = path[0] == '/' ? static_cast<pugi::xml_node>(*doc_) : current_;
     if (!from) return false;
+    BringForPath(path);
     pugi::xpath_node found = from.select_node(path.c_str());
     if (!found.node() || found.attribute()) return false;
     current_ = found.node();
@@ -167,6 +195,12 @@ bool clsXMLParser::SelectNode(const std::string& path) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void clsXMLParser::BringForPath(const std::string& path) {
+  // A path that looks at attributes (by "@" or by the axis) sees them in records only.
+  if (doc_->kept.AnyLeft() && (path.find('@') != std::string::npos || path.find("attribute") != std::string::npos))
+    doc_->kept.BringAll(*doc_);
 }
 
 bool clsXMLParser::PrevNode() {
@@ -204,6 +238,7 @@ std::string clsXMLParser::GetNodeValue() const {
 
 pugi::xml_attribute clsXMLParser::Attribute(const kz::Variant& key) const {
   if (!HasCurrentNode()) return pugi::xml_attribute();
+  BringCurrent();
   if (key.IsString()) return current_.attribute(key.AsString().c_str());
   if (!kz::IsNumericValue(key)) return pugi::xml_attribute();
   double pos = key.NumberValue();
@@ -222,6 +257,7 @@ std::string clsXMLParser::GetNodeAttr(const kz::Variant& key) const {
 
 int32_t clsXMLParser::GetNodeAttrCount() const {
   if (!HasCurrentNode()) return 0;
+  BringCurrent();
   int32_t n = 0;
   for (pugi::xml_attribute a = current_.first_attribute(); a; a = a.next_attribute()) ++n;
   return n;
@@ -229,6 +265,7 @@ int32_t clsXMLParser::GetNodeAttrCount() const {
 
 const char* clsXMLParser::FindNodeAttr(const char* name) const {
   if (!HasCurrentNode()) return nullptr;
+  BringCurrent();
   pugi::xml_attribute a = current_.attribute(name);
   return a ? a.value() : nullptr;
 }
@@ -280,7 +317,6 @@ void clsXMLParser::Unload() {
   NextGeneration();
   current_ = pugi::xml_node();
   IndexClear();
-  source_.clear();
   byteOrderMark_ = false;
   marks_.Clear();
 }
@@ -357,12 +393,15 @@ std::string clsXMLParser::GetXML() const {
   if (!doc_) return std::string();
   std::string out;
   if (KeepsLayout()) {
-    out.reserve(source_.size() + source_.size() / 16 + 64);
+    const std::string& source = doc_->kept.source;
+    out.reserve(source.size() + source.size() / 16 + 64);
     if (byteOrderMark_) out = kByteOrderMark;
-    if (marks_.Empty()) return out.append(source_);
-    if (kzxml::WriteKeepingLayout(*doc_, source_, marks_, out)) return out;
+    if (marks_.Empty()) return out.append(source);
+    if (kzxml::WriteKeepingLayout(*doc_, marks_, out)) return out;
     out.clear();  // changed at the top level: written in the cursor's layout
   }
+  // The library writes what its records hold.
+  doc_->kept.BringAll(*doc_);
   // A document saved again is about as long as the last time.
   out.reserve(lastXmlSize_ + lastXmlSize_ / 16 + 64);
   out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
@@ -383,7 +422,7 @@ bool clsXMLParser::SaveToFile(const std::string& path, int32_t mode) {
   }
   // Nothing changed: the text read goes back as it is.
   const bool asRead = KeepsLayout() && !byteOrderMark_ && marks_.Empty();
-  if (Kz_EncodeXMLFile(path, asRead ? source_ : GetXML(), mode) == 0) {
+  if (Kz_EncodeXMLFile(path, asRead ? doc_->kept.source : GetXML(), mode) == 0) {
     lastError_ = kz::GetViDedodedError();
     return false;
   }
@@ -523,6 +562,7 @@ bool clsXMLParser::DeleteNode(const std::string& path) {
   try {
     pugi::xml_node from = path[0] == '/' ? static_cast<pugi::xml_node>(*doc_) : current_;
     if (!from) return false;
+    BringForPath(path);
     pugi::xpath_node x = from.select_node(path.c_str());
     if (x.attribute()) return false;
     found = x.node();
@@ -537,6 +577,7 @@ bool clsXMLParser::DeleteNode(const std::string& path) {
   if (current_ && IsAncestorOrSelf(found, current_))
     current_ = parent.type() == pugi::node_element ? parent : pugi::xml_node();
   Forget(found);
+  doc_->kept.Forget(found);
   if (KeepsLayout()) {
     marks_.Forget(found);
     marks_.Shape(parent);
@@ -615,6 +656,8 @@ bool clsXMLParser::MoveNode(int32_t node, int32_t target, bool asChild) {
     return false;
   }
   const pugi::xml_node from = n.parent();
+  // A node written somewhere else is written from its records.
+  doc_->kept.BringAll(n);
   pugi::xml_node moved =
       asChild ? t.append_move(n) : (n == t ? n : t.parent().insert_move_before(n, t));
   if (moved && moved != t && KeepsLayout()) {

@@ -30,6 +30,7 @@
 
 #include "core/Variant.h"
 #include "core/XMLAttrWalk.h"
+#include "core/XMLKeptText.h"
 #include "core/XMLLayout.h"
 #include "core/XMLNodeTable.h"
 
@@ -57,6 +58,7 @@ class clsXMLParser {
   template <class Visit>
   void ForEachNodeAttr(Visit&& visit) const {
     if (!HasCurrentNode()) return;
+    BringCurrent();
     for (pugi::xml_attribute a = current_.first_attribute(); a; a = a.next_attribute()) visit(a.name(), a.value());
   }
   // The value of the current node's attribute of that name; null when there is none
@@ -209,7 +211,7 @@ class clsXMLParser {
   // document keeps its nodes' memory, and reads them, after the cursor has gone on to
   // another document or is gone itself.
   pugi::xml_node CurrentNode() const { return HasCurrentNode() ? current_ : pugi::xml_node(); }
-  const std::shared_ptr<pugi::xml_document>& Document() const noexcept { return doc_; }
+  const std::shared_ptr<kzxml::KeptDocument>& Document() const noexcept { return doc_; }
   // The levels of elements below the current element (its children are level 1),
   // counted no further than one past `limit`; 0 without a current element.
   int32_t ElementDepth(int32_t limit) const;
@@ -265,7 +267,18 @@ class clsXMLParser {
   void NewDocument();
   // LoadText on a text the cursor may keep.
   bool LoadOwned(std::string&& text);
-  bool KeepsLayout() const noexcept { return !source_.empty(); }
+  // The library's reading of `buffer` (the compacted text, or null for the whole text)
+  // into the new document, which keeps the compaction.
+  pugi::xml_parse_result Parse(char* buffer, size_t size, kzxml::Compaction&& compaction, const std::string& text);
+  bool KeepsLayout() const noexcept { return doc_ && !doc_->kept.source.empty(); }
+  // The attributes of the current element brought into the document's records, when
+  // they were left in the text (see XMLKeptText.h): before anything reads or changes
+  // them through the library.
+  // Every element's attributes, before the library looks for a path that names them.
+  void BringForPath(const std::string& path);
+  void BringCurrent() const {
+    if (doc_ && doc_->kept.AnyLeft()) doc_->kept.Bring(current_);
+  }
   bool Alive(const Ref& r) const { return doc_ && !r.dead && r.generation == generation_; }
   Ref Keep(pugi::xml_node n) const {
     Ref r;
@@ -292,7 +305,7 @@ class clsXMLParser {
   void IndexDropNode(const void* node);
   void IndexClear();
 
-  std::shared_ptr<pugi::xml_document> doc_;
+  std::shared_ptr<kzxml::KeptDocument> doc_;
   uint32_t generation_ = 0;
   pugi::xml_node current_;
   std::vector<Ref> stack_;
@@ -330,9 +343,8 @@ class clsXMLParser {
   // The length of the last text GetXML made: room for the next one is taken at once.
   mutable size_t lastXmlSize_ = 0;
   std::string lastError_;
-  // The text the document was read from ("" for a document made new), whether its file
-  // began with a byte-order mark, and what the cursor changed since.
-  std::string source_;
+  // Whether the file of the document (whose text, "" for a document made new, the
+  // document keeps) began with a byte-order mark, and what the cursor changed since.
   bool byteOrderMark_ = false;
   kzxml::EditMarks marks_;
 };

@@ -10,6 +10,7 @@
 bool clsXMLParser::ClearNodeAttrs() {
   if (!HasCurrentNode() || current_.type() != pugi::node_element) return false;
   EndAttrSequence();
+  BringCurrent();
   for (pugi::xml_attribute a = current_.first_attribute(); a;) {
     pugi::xml_attribute next = a.next_attribute();
     const char* n = a.name();
@@ -35,6 +36,7 @@ inline bool SameNode(const pugi::xml_node& a, const pugi::xml_node& b) {
 
 bool clsXMLParser::BeginNodeAttrs() {
   if (!HasCurrentNode() || current_.type() != pugi::node_element) return false;
+  BringCurrent();
   putNode_ = current_;
   putTagged_ = false;
   PutAt(kzxml::Attr::First(current_));
@@ -82,6 +84,7 @@ void clsXMLParser::PutNodeAttr(const char* name, const char* value) {
     // sequence's to change. The attribute is set on the current element as it stands.
     putAt_ = kzxml::Attr();
     putName_ = nullptr;
+    BringCurrent();
     pugi::xml_attribute a = current_.attribute(name);
     if (a && SameText(a.value(), value)) return;
     if (KeepsLayout()) {
@@ -123,6 +126,7 @@ bool clsXMLParser::SetNodeAttrs(const AttrText* attrs, size_t count) {
 clsXMLParser::AttrWriter clsXMLParser::WriteNodeAttrs() {
   if (!HasCurrentNode() || kzxml::Node(current_).type() != pugi::node_element) return AttrWriter(nullptr);
   EndAttrSequence();
+  BringCurrent();
   AttrWriter w(this);
   w.element_ = current_;
   w.keeps_ = KeepsLayout();
@@ -205,6 +209,7 @@ bool clsXMLParser::AttrWriter::SetNamedNumber(const char* name, int32_t n) {
 
 bool clsXMLParser::AppendNodeAttr(const char* name, const char* value) {
   if (!HasCurrentNode() || current_.type() != pugi::node_element || !name || !*name) return false;
+  BringCurrent();
   pugi::xml_attribute a = current_.append_attribute(name);
   if (KeepsLayout()) marks_.Append(current_);
   return a && a.set_value(value ? value : "");

@@ -17,7 +17,7 @@
 
 using kz::Variant;
 
-GalaxyParserLink::GalaxyParserLink(std::weak_ptr<clsGalaxyParser> parser, std::shared_ptr<const pugi::xml_document> doc)
+GalaxyParserLink::GalaxyParserLink(std::weak_ptr<clsGalaxyParser> parser, std::shared_ptr<const kzxml::KeptDocument> doc)
     : hold_(new Hold{{1}, std::move(parser), std::move(doc)}) {}
 
 void GalaxyParserLink::reset() noexcept {
@@ -25,7 +25,7 @@ void GalaxyParserLink::reset() noexcept {
   hold_ = nullptr;
 }
 
-GalaxyParserLink GalaxyParserLink::WithDocument(std::shared_ptr<const pugi::xml_document> doc) const {
+GalaxyParserLink GalaxyParserLink::WithDocument(std::shared_ptr<const kzxml::KeptDocument> doc) const {
   return GalaxyParserLink(hold_ ? hold_->parser : std::weak_ptr<clsGalaxyParser>(), std::move(doc));
 }
 
@@ -135,12 +135,12 @@ inline bool SameName(const char* a, std::string_view b) noexcept {
 
 // A value as a property holds it; a text when it would not fit (a value written later
 // than the load was checked, into an element an object still reads).
-Variant ValueOf(const char* text) noexcept {
+Variant ValueOf(std::string_view text) noexcept {
   try {
     return mdlGalaxy::ReadAttributeValue(text);
   } catch (...) {
     try {
-      return Variant(std::string_view(text));
+      return Variant(text);
     } catch (...) {
       return Variant();
     }
@@ -150,39 +150,43 @@ Variant ValueOf(const char* text) noexcept {
 // AppError 6 (as reading the value into a property gives) when a value is a number out
 // of the 32-bit range. Plain whole numbers of up to nine digits, most values, need no look.
 // A text that begins with a letter or "_" (a subtype name, most other values) is no number.
-void CheckValue(const char* text) {
-  const char c = *text;
+void CheckValue(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char c = p < end ? *p : '\0';
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return;
-  const char* p = text + (c == '-');
+  p += (c == '-');
   const char* digits = p;
-  while (*p >= '0' && *p <= '9') ++p;
-  if (*p == '\0' && p > digits && p - digits <= 9) return;
+  while (p < end && *p >= '0' && *p <= '9') ++p;
+  if (p == end && p > digits && p - digits <= 9) return;
   (void)mdlGalaxy::ReadAttributeValue(text);
 }
 
 }  // namespace
 
-const char* clsGalaxyObject::ReadValue(std::string_view name) const noexcept {
-  for (pugi::xml_attribute a = properties_.Element().first_attribute(); a; a = a.next_attribute())
-    if (SameName(a.name(), name)) return a.value();
-  return nullptr;
+std::string_view clsGalaxyObject::ReadValue(std::string_view name) const noexcept {
+  return kzxml::FindAttr(parser.Kept(), properties_.Element(), name);
 }
 
 void clsGalaxyObject::TakeFromElement() const {
   // Made where the document makes the properties it reads, while the document is there.
   std::shared_ptr<clsGalaxyParser> doc = parser.lock();
   const pugi::xml_node element = properties_.Element();
+  const kzxml::KeptText* kept = parser.Kept();
   size_t count = 0;
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) ++count;
+  kzxml::ForEachAttr(kept, element, [&](std::string_view, std::string_view) { return ++count, true; });
   // Room for one more: a property taken is mostly taken to be changed, often by one added.
   GalaxyPropertyList taken;
   taken.reserve(count + 1);
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+  std::string name;
+  kzxml::ForEachAttr(kept, element, [&](std::string_view n, std::string_view value) {
+    name.assign(n);
     if (doc)
-      taken.push_back(PropertyArena::Make(doc->Arena(), a.name(), ValueOf(a.value())));
+      taken.push_back(PropertyArena::Make(doc->Arena(), name.c_str(), ValueOf(value)));
     else
-      taken.push_back(std::make_shared<clsProperty>(a.name(), ValueOf(a.value())));
-  }
+      taken.push_back(std::make_shared<clsProperty>(name, ValueOf(value)));
+    return true;
+  });
   // The properties in place of the element, once all are made; the element's document
   // is no longer held (the parser stays).
   properties_.swap(taken);
@@ -200,12 +204,12 @@ void clsGalaxyObject::TakeSubtreeProperties() {
 int32_t clsGalaxyObject::PropertyCount() const noexcept {
   if (!properties_.HoldsElement()) return static_cast<int32_t>(properties_.size());
   int32_t n = 0;
-  for (pugi::xml_attribute a = properties_.Element().first_attribute(); a; a = a.next_attribute()) ++n;
+  kzxml::ForEachAttr(parser.Kept(), properties_.Element(), [&](std::string_view, std::string_view) { return ++n, true; });
   return n;
 }
 
 bool clsGalaxyObject::HasProperty(std::string_view name) const noexcept {
-  return properties_.HoldsElement() ? ReadValue(name) != nullptr : FindName(name) != properties_.end();
+  return properties_.HoldsElement() ? ReadValue(name).data() != nullptr : FindName(name) != properties_.end();
 }
 
 PropertyPtr clsGalaxyObject::Property(int32_t position) const {
@@ -215,7 +219,7 @@ PropertyPtr clsGalaxyObject::Property(int32_t position) const {
 }
 
 PropertyPtr clsGalaxyObject::Property(std::string_view name) const {
-  if (properties_.HoldsElement() && !ReadValue(name)) return nullptr;
+  if (properties_.HoldsElement() && !ReadValue(name).data()) return nullptr;
   TakeProperties();
   auto it = FindName(name);
   return it == properties_.end() ? nullptr : *it;
@@ -230,8 +234,8 @@ PropertyPtr clsGalaxyObject::Property(const Variant& indexOrName) const {
 
 Variant clsGalaxyObject::NamedProperty(std::string_view name) const {
   if (properties_.HoldsElement()) {
-    const char* text = ReadValue(name);
-    return text ? ValueOf(text) : Variant();
+    const std::string_view text = ReadValue(name);
+    return text.data() ? ValueOf(text) : Variant();
   }
   auto it = FindName(name);
   return it == properties_.end() ? Variant() : (*it)->Value;
@@ -239,8 +243,8 @@ Variant clsGalaxyObject::NamedProperty(std::string_view name) const {
 
 int32_t clsGalaxyObject::NumberOf(std::string_view name) const noexcept {
   if (properties_.HoldsElement()) {
-    const char* text = ReadValue(name);
-    return text ? mdlGalaxy::GalaxyLong(ValueOf(text)) : 0;
+    const std::string_view text = ReadValue(name);
+    return text.data() ? mdlGalaxy::GalaxyLong(ValueOf(text)) : 0;
   }
   auto it = FindName(name);
   return it == properties_.end() ? 0 : mdlGalaxy::GalaxyLong((*it)->Value);
@@ -306,7 +310,7 @@ struct clsGalaxyObject::Reading {
   // The parser and the document read: each object of that parser that reads its
   // element holds both through this one link.
   GalaxyParserLink link;
-  std::shared_ptr<const pugi::xml_document> doc;
+  std::shared_ptr<const kzxml::KeptDocument> doc;
   clsXMLParser& xml;
   // The element where reading failed (null while none did).
   pugi::xml_node stoppedAt;
@@ -406,7 +410,10 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
     // property could not hold fails the load here, as it would taking the property.
     properties_.HoldElement(element);
     HoldDocument(reading);
-    for (kzxml::Attr a = kzxml::Node(element).firstAttribute(); a; a = a.next()) CheckValue(a.value());
+    kzxml::ForEachAttr(&reading.doc->kept, element, [](std::string_view, std::string_view value) {
+      CheckValue(value);
+      return true;
+    });
 
     if (!gatesOnly) Loaded = true;
     // The children are walked in the document's records (no call into the library for
@@ -425,7 +432,7 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
         if (survey) {
           ok = ReadGates(reading, self, *survey, depth, read);
         } else {
-          const auto own = mdlGalaxy::SurveySectors({element}, kMaxDepth - depth - 1);
+          const auto own = mdlGalaxy::SurveySectors({element}, kMaxDepth - depth - 1, &reading.doc->kept);
           ok = ReadGates(reading, self, own.front(), depth, read);
         }
       } else {

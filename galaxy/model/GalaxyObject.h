@@ -28,6 +28,7 @@
 #include <pugixml.hpp>
 
 #include "core/Variant.h"
+#include "core/XMLKeptText.h"
 #include "galaxy/model/GalaxyChangeMarks.h"
 #include "galaxy/model/GalaxyChildList.h"
 #include "galaxy/model/Property.h"
@@ -98,7 +99,7 @@ class GalaxyPropertyList {
 class GalaxyParserLink {
  public:
   GalaxyParserLink() noexcept = default;
-  GalaxyParserLink(std::weak_ptr<clsGalaxyParser> parser, std::shared_ptr<const pugi::xml_document> doc);
+  GalaxyParserLink(std::weak_ptr<clsGalaxyParser> parser, std::shared_ptr<const kzxml::KeptDocument> doc);
   GalaxyParserLink(const GalaxyParserLink& o) noexcept : hold_(o.hold_) {
     if (hold_) __gnu_cxx::__atomic_add_dispatch(&hold_->refs, 1);
   }
@@ -116,15 +117,17 @@ class GalaxyParserLink {
   // Whether both name the same parser (or neither names one).
   bool SameParser(const GalaxyParserLink& o) const noexcept;
   // A link to the same parser that holds `doc` as well.
-  GalaxyParserLink WithDocument(std::shared_ptr<const pugi::xml_document> doc) const;
+  GalaxyParserLink WithDocument(std::shared_ptr<const kzxml::KeptDocument> doc) const;
   explicit operator bool() const noexcept { return hold_ != nullptr; }
+  // The text the document held was read from (null when the link holds none).
+  const kzxml::KeptText* Kept() const noexcept { return hold_ && hold_->doc ? &hold_->doc->kept : nullptr; }
 
  private:
   // Counted as a shared pointer's count is (atomic only once the program has threads).
   struct Hold {
     _Atomic_word refs;
     std::weak_ptr<clsGalaxyParser> parser;
-    std::shared_ptr<const pugi::xml_document> doc;
+    std::shared_ptr<const kzxml::KeptDocument> doc;
   };
   Hold* hold_ = nullptr;
 };
@@ -281,8 +284,9 @@ class clsGalaxyObject : public kz::Object, public std::enable_shared_from_this<c
   void PlaceChildren(std::vector<GalaxyObjectPtr>& read);
   int32_t NumberOf(std::string_view name) const noexcept;
   GalaxyPropertyList::const_iterator FindName(std::string_view name) const noexcept;
-  // The attribute of the element read of that name (null when none or not reading one).
-  const char* ReadValue(std::string_view name) const noexcept;
+  // The attribute of the element read of that name (data() null when none or not reading
+  // one), in the document's records or in the text it was read from.
+  std::string_view ReadValue(std::string_view name) const noexcept;
   // The properties taken from the element read, when the object still reads it.
   void TakeProperties() const {
     if (properties_.HoldsElement()) TakeFromElement();

@@ -112,7 +112,7 @@ bool clsGalaxyParser::ParseFile(const std::string& path) {
   for (kzxml::Node n = kzxml::Node(universe).firstChild(); n; n = n.nextSibling())
     if (n.type() == pugi::node_element) sectorElements.push_back(n.Handle());
   const std::vector<mdlGalaxy::SectorSurvey> surveys =
-      mdlGalaxy::SurveySectors(sectorElements, clsGalaxyObject::kMaxDepth - 2);
+      mdlGalaxy::SurveySectors(sectorElements, clsGalaxyObject::kMaxDepth - 2, &xml_.Document()->kept);
   size_t surveyed = 0;
   if (xml_.Down()) {
     do {

@@ -11,24 +11,25 @@ namespace mdlGalaxy {
 namespace {
 
 // A value other than plain digits read as a number.
-[[gnu::noinline]] bool ReadsAsGate(const char* type) {
+[[gnu::noinline]] bool ReadsAsGate(std::string_view type) {
   double t = 0;
-  return kz::TryParseNumber(type, t) && t == 18.0;
+  return kz::TryParseNumber(std::string(type), t) && t == 18.0;
 }
 
 // IsGateType, the plain digits of most values in line.
-inline bool GateType(const char* type) {
-  if (!type) return false;
+inline bool GateType(std::string_view type) {
+  if (!type.data()) return false;
   int32_t v = 0;
-  const char* p = type;
-  while (*p >= '0' && *p <= '9' && p - type < 9) v = v * 10 + (*p++ - '0');
-  if (*p == '\0' && p > type) return v == 18;
+  const char* p = type.data();
+  const char* const end = p + type.size();
+  while (p < end && *p >= '0' && *p <= '9' && p - type.data() < 9) v = v * 10 + (*p++ - '0');
+  if (p == end && p > type.data()) return v == 18;
   return ReadsAsGate(type);
 }
 
-inline const char* TypeOf(kzxml::Node element) {
-  const kzxml::Attr t = kzxml::Attr::FirstNamed(element.Handle(), "t");
-  return t ? t.value() : nullptr;
+// The value of `t` (data() null when none), in the records or left in the kept text.
+inline std::string_view TypeOf(const kzxml::KeptText* kept, kzxml::Node element) {
+  return kzxml::FindAttr(kept, element.Handle(), "t");
 }
 
 // Sectors walked side by side: enough reads under way to hide most of the wait for
@@ -36,9 +37,9 @@ inline const char* TypeOf(kzxml::Node element) {
 constexpr size_t kSideBySide = 4;
 
 // One child of a sector surveyed; false once the sector needs no further step.
-inline bool Step(kzxml::Node child, int32_t room, SectorSurvey& s) {
+inline bool Step(const kzxml::KeptText* kept, kzxml::Node child, int32_t room, SectorSurvey& s) {
   if (child.type() != pugi::node_element) return true;
-  if (GateType(TypeOf(child))) {
+  if (GateType(TypeOf(kept, child))) {
     s.gates.push_back(child.Handle());
     return true;
   }
@@ -58,11 +59,14 @@ inline bool Step(kzxml::Node child, int32_t room, SectorSurvey& s) {
 
 }  // namespace
 
-bool IsGateType(const char* type) { return GateType(type); }
+bool IsGateType(const char* type) { return GateType(type ? std::string_view(type) : std::string_view()); }
 
-const char* TypeAttribute(pugi::xml_node element) { return TypeOf(kzxml::Node(element)); }
+std::string_view TypeAttribute(pugi::xml_node element, const kzxml::KeptText* kept) {
+  return TypeOf(kept, kzxml::Node(element));
+}
 
-std::vector<SectorSurvey> SurveySectors(const std::vector<pugi::xml_node>& sectors, int32_t room) {
+std::vector<SectorSurvey> SurveySectors(const std::vector<pugi::xml_node>& sectors, int32_t room,
+                                        const kzxml::KeptText* kept) {
   std::vector<SectorSurvey> out(sectors.size());
   for (size_t first = 0; first < sectors.size(); first += kSideBySide) {
     const size_t count = std::min(kSideBySide, sectors.size() - first);
@@ -83,7 +87,7 @@ std::vector<SectorSurvey> SurveySectors(const std::vector<pugi::xml_node>& secto
           __builtin_prefetch(next);
           __builtin_prefetch(next + 64);
         }
-        if (!Step(child, room, out[first + k])) at[k] = kzxml::Node();
+        if (!Step(kept, child, room, out[first + k])) at[k] = kzxml::Node();
         if (!at[k]) --walking;
       }
     }

@@ -12,7 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <string_view>
+
 #include <pugixml.hpp>
+
+#include "core/XMLKeptText.h"
 
 namespace mdlGalaxy {
 
@@ -20,8 +24,10 @@ namespace mdlGalaxy {
 // they stand, anything else read as a number. False for a null value.
 bool IsGateType(const char* type);
 
-// The value of an element's `t` attribute (the first of that name); null when it has none.
-const char* TypeAttribute(pugi::xml_node element);
+// The value of an element's `t` attribute (the first of that name); data() null when it
+// has none. With `kept`, the text the element's document was read from (its attributes
+// may be left there).
+std::string_view TypeAttribute(pugi::xml_node element, const kzxml::KeptText* kept = nullptr);
 
 struct SectorSurvey {
   // The element children whose `t` is the gate type, in document order (up to the first
@@ -37,6 +43,7 @@ struct SectorSurvey {
 
 // The survey of each element of `sectors`, in that order; a child of a sector may hold
 // `room` levels of elements below it.
-std::vector<SectorSurvey> SurveySectors(const std::vector<pugi::xml_node>& sectors, int32_t room);
+std::vector<SectorSurvey> SurveySectors(const std::vector<pugi::xml_node>& sectors, int32_t room,
+                                        const kzxml::KeptText* kept = nullptr);
 
 }  // namespace mdlGalaxy

@@ -29,8 +29,8 @@ TEST(GateType, TheTypeIsTheAttributeNamedLowerCaseT) {
   ASSERT_TRUE(d.load_string("<r><o s=\"a\" t=\"18\" t2=\"1\"/><o T=\"18\"/><o ti=\"18\"/><o/><o t=\"\"/></r>"));
   std::vector<std::string> types;
   for (pugi::xml_node o : d.document_element().children()) {
-    const char* t = mdlGalaxy::TypeAttribute(o);
-    types.push_back(t ? t : "(none)");
+    const std::string_view t = mdlGalaxy::TypeAttribute(o);
+    types.push_back(t.data() ? std::string(t) : "(none)");
   }
   EXPECT_EQ(types, (std::vector<std::string>{"18", "(none)", "(none)", "(none)", ""}));
 }

@@ -1,0 +1,336 @@
+#include "core/XMLKeptText.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace kzxml {
+
+namespace {
+
+std::atomic<bool> compacting{true};
+
+// What the scan asks of a byte, in one look.
+enum : uint8_t { kBlank = 1, kNameStart = 2, kName = 4, kValueStop = 8 };
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 0x20; ++c) of[c] = kValueStop;
+    of[static_cast<int>(' ')] = kBlank;
+    of[static_cast<int>('\t')] = kBlank | kValueStop;
+    of[static_cast<int>('\r')] = kBlank | kValueStop;
+    of[static_cast<int>('\n')] = kBlank | kValueStop;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kName;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kName;
+    of[static_cast<int>('_')] = of[static_cast<int>(':')] = kNameStart | kName;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kName;
+    of[static_cast<int>('-')] = of[static_cast<int>('.')] = kName;
+    of[static_cast<int>('"')] = of[static_cast<int>('\'')] = kValueStop;
+    of[static_cast<int>('&')] = of[static_cast<int>('<')] = kValueStop;
+  }
+};
+constexpr ByteClasses kClasses;
+inline uint8_t ClassOf(char c) noexcept { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+// The scan of a text, tag by tag.
+class Compactor {
+ public:
+  Compactor(std::string_view text, char* out, Compaction& c) : s_(text.data()), n_(text.size()), out_(out), c_(c) {}
+
+  // False when the text is to be read whole.
+  bool Run() {
+    size_t i = 0;
+    while (i < n_) {
+      // What stands between two tags is mostly a line end and an indentation: looked at
+      // a byte at a time first.
+      size_t p = i;
+      const size_t near = std::min(n_, i + 16);
+      while (p < near && s_[p] != '<') ++p;
+      if (p == near && p < n_) {
+        const void* lt = std::memchr(s_ + p, '<', n_ - p);
+        p = lt ? static_cast<size_t>(static_cast<const char*>(lt) - s_) : n_;
+      }
+      Put(i, p);
+      if (p >= n_) break;
+      if (!Markup(p, i)) return false;
+    }
+    return true;
+  }
+  size_t Size() const noexcept { return o_; }
+
+ private:
+  void Put(size_t from, size_t to) {
+    const size_t len = to - from;
+    if (len <= 16) {
+      for (size_t k = 0; k < len; ++k) out_[o_ + k] = s_[from + k];
+    } else {
+      std::memcpy(out_ + o_, s_ + from, len);
+    }
+    o_ += len;
+  }
+  // The end of `what` looked for from `from`; 0 when it is not there.
+  size_t After(std::string_view what, size_t from) const {
+    const std::string_view rest(s_ + from, n_ - from);
+    const size_t at = rest.find(what);
+    return at == std::string_view::npos ? 0 : from + at + what.size();
+  }
+  bool At(size_t p, std::string_view lead) const {
+    return p + lead.size() <= n_ && std::memcmp(s_ + p, lead.data(), lead.size()) == 0;
+  }
+  size_t SkipBlanks(size_t p) const {
+    while (p < n_ && (ClassOf(s_[p]) & kBlank)) ++p;
+    return p;
+  }
+
+  // The markup at p (its '<'), put out with the attributes of a plain start tag taken
+  // out; `end` just past it. False for markup the scan does not know.
+  bool Markup(size_t p, size_t& end) {
+    const char next = p + 1 < n_ ? s_[p + 1] : '\0';
+    if (ClassOf(next) & kNameStart) return StartTag(p, end);
+    if (next == '/') {
+      end = After(">", p + 2);
+    } else if (At(p, "<!--")) {
+      end = After("-->", p + 4);
+    } else if (At(p, "<![CDATA[")) {
+      end = After("]]>", p + 9);
+    } else if (next == '?') {
+      end = After("?>", p + 2);
+    } else {
+      return false;
+    }
+    if (end == 0) return false;
+    Put(p, end);
+    return true;
+  }
+
+  bool StartTag(size_t p, size_t& end) {
+    size_t j = p + 2;
+    while (j < n_ && (ClassOf(s_[j]) & kName)) ++j;
+    const size_t nameEnd = j;
+    bool plain = true, attrs = false;
+    size_t close = 0;
+    for (;;) {
+      const size_t k = SkipBlanks(j);
+      if (k >= n_) return false;
+      const char c = s_[k];
+      if (c == '>') {
+        close = k;
+        end = k + 1;
+        break;
+      }
+      if (c == '/') {
+        if (k + 1 >= n_ || s_[k + 1] != '>') return false;
+        close = k;
+        end = k + 2;
+        break;
+      }
+      // An attribute: after a blank, as the library asks.
+      if (k == j || !(ClassOf(c) & kNameStart)) return false;
+      size_t e = k + 1;
+      while (e < n_ && (ClassOf(s_[e]) & kName)) ++e;
+      if (c == 'x' && e - k >= 5 && std::memcmp(s_ + k, "xmlns", 5) == 0 && (e - k == 5 || s_[k + 5] == ':'))
+        plain = false;
+      size_t q = e;
+      if (q < n_ && s_[q] != '=') q = SkipBlanks(q);
+      if (q >= n_ || s_[q] != '=') return false;
+      ++q;
+      if (q < n_ && (ClassOf(s_[q]) & kBlank)) q = SkipBlanks(q);
+      if (q >= n_ || (s_[q] != '"' && s_[q] != '\'')) return false;
+      const char quote = s_[q];
+      // The value up to its closing quote; anything reading would change makes the tag
+      // go whole.
+      size_t v = q + 1;
+      for (;;) {
+        while (v < n_ && !(ClassOf(s_[v]) & kValueStop)) ++v;
+        if (v >= n_) return false;
+        if (s_[v] == quote) break;
+        if (s_[v] != '"' && s_[v] != '\'') plain = false;
+        ++v;
+      }
+      attrs = true;
+      j = v + 1;
+    }
+    if (!plain || !attrs) {
+      Put(p, end);
+      return true;
+    }
+    Put(p, nameEnd);
+    c_.at.push_back(static_cast<uint32_t>(o_));
+    removed_ += close - nameEnd;
+    c_.taken.push_back(static_cast<uint32_t>(removed_));
+    Put(close, end);
+    return true;
+  }
+
+  const char* s_;
+  size_t n_;
+  char* out_;
+  size_t o_ = 0;
+  size_t removed_ = 0;
+  Compaction& c_;
+};
+
+}  // namespace
+
+bool Compacting() noexcept { return compacting.load(std::memory_order_relaxed); }
+void SetCompacting(bool on) noexcept { compacting.store(on, std::memory_order_relaxed); }
+
+char* Compact(std::string_view text, size_t& size, Compaction& c) {
+  c.at.clear();
+  c.taken.clear();
+  size = 0;
+  if (text.size() >= UINT32_MAX || text.empty()) return nullptr;
+  char* out = static_cast<char*>(pugi::get_memory_allocation_function()(text.size()));
+  if (!out) throw std::bad_alloc();
+  Compactor scan(text, out, c);
+  if (!scan.Run() || c.at.empty()) {
+    pugi::get_memory_deallocation_function()(out);
+    c.at.clear();
+    c.taken.clear();
+    return nullptr;
+  }
+  size = scan.Size();
+  c.at.shrink_to_fit();
+  c.taken.shrink_to_fit();
+  return out;
+}
+
+KeptText::~KeptText() {
+  if (mirror_) ::munmap(mirror_, mirrorSize_);
+}
+
+void KeptText::Adopt(const char* buffer, size_t size, Compaction&& c) {
+  buffer_ = buffer;
+  bufferSize_ = size;
+  at_ = std::move(c.at);
+  taken_ = std::move(c.taken);
+  hint_ = 0;
+}
+
+bool KeptText::IndexElements(const pugi::xml_document& doc) {
+  if (at_.empty()) return true;
+  size_t next = 0;
+  // In the order of the text: an element's tag is the next one left whose place is
+  // just after the element's name.
+  Node n = Node(doc.first_child());
+  const Node top = Node(static_cast<pugi::xml_node>(doc));
+  while (n && next < at_.size()) {
+    if (n.type() == pugi::node_element) {
+      const char* name = n.name();
+      const uintptr_t a = reinterpret_cast<uintptr_t>(name) - reinterpret_cast<uintptr_t>(buffer_);
+      if (a < bufferSize_ && at_[next] == a + std::strlen(name)) {
+        const size_t from = at_[next] + (next ? taken_[next - 1] : 0);
+        left_.Set(n.Address(), static_cast<uint32_t>(from + 1));
+        ++next;
+      }
+      if (Node child = n.firstChild()) {
+        n = child;
+        continue;
+      }
+    }
+    Node after = n.nextSibling();
+    while (!after) {
+      n = n.parent();
+      if (!n || n == top) break;
+      after = n.nextSibling();
+    }
+    n = after;
+  }
+  if (next == at_.size()) return true;
+  left_.Clear();
+  return false;
+}
+
+size_t KeptText::ToSource(size_t offset) const noexcept {
+  if (at_.empty()) return offset;
+  // k: the number of tags taken out at or before `offset`.
+  size_t k = hint_;
+  const size_t count = at_.size();
+  auto fits = [&](size_t m) { return (m == 0 || at_[m - 1] <= offset) && (m == count || at_[m] > offset); };
+  if (!(k <= count && fits(k))) {
+    if (k < count && fits(k + 1)) {
+      ++k;
+    } else {
+      k = static_cast<size_t>(std::upper_bound(at_.begin(), at_.end(), static_cast<uint32_t>(std::min<size_t>(offset, UINT32_MAX))) -
+                              at_.begin());
+    }
+    hint_ = k;
+  }
+  return offset + (k ? taken_[k - 1] : 0);
+}
+
+ptrdiff_t KeptText::SourceOffsetOf(pugi::xml_node n) const noexcept {
+  const ptrdiff_t off = n.offset_debug();
+  if (off < 0) return off;
+  return static_cast<ptrdiff_t>(ToSource(static_cast<size_t>(off)));
+}
+
+char* KeptText::Mirror() {
+  if (!mirror_) {
+    void* m = ::mmap(nullptr, source.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    mirror_ = static_cast<char*>(m);
+    mirrorSize_ = source.size();
+  }
+  return mirror_;
+}
+
+void KeptText::Bring(pugi::xml_node n) {
+  const char* attrs = LeftAt(n);
+  if (!attrs) return;
+  char* mirror = Mirror();
+  // Each attribute as the library reads one in place: its name and its value where they
+  // stand, each ended where it ends in the text (at the '=' or blank after the name, at
+  // the closing quote).
+  ForEachPlainAttr(attrs, [&](std::string_view name, std::string_view value) {
+    char* nm = mirror + (name.data() - source.data());
+    char* v = mirror + (value.data() - source.data());
+    std::memcpy(nm, name.data(), name.size());
+    nm[name.size()] = '\0';
+    std::memcpy(v, value.data(), value.size());
+    v[value.size()] = '\0';
+    pugi::xml_attribute a = n.append_attribute("");
+    if (!a) throw std::bad_alloc();
+    detail::AttrRecord* r;
+    std::memcpy(&r, &a, sizeof r);
+    r->name = nm;
+    r->value = v;
+    return true;
+  });
+  left_.Set(NodeAddress(n), 0);
+}
+
+void KeptText::BringAll(pugi::xml_node top) {
+  if (!AnyLeft() || !top) return;
+  Bring(top);
+  for (pugi::xml_node n = top.first_child(); n && AnyLeft();) {
+    if (n.type() == pugi::node_element) Bring(n);
+    if (pugi::xml_node c = n.first_child()) {
+      n = c;
+      continue;
+    }
+    while (n && n != top && !n.next_sibling()) n = n.parent();
+    if (!n || n == top) break;
+    n = n.next_sibling();
+  }
+}
+
+void KeptText::Forget(pugi::xml_node gone) {
+  if (!AnyLeft() || !gone) return;
+  left_.Set(NodeAddress(gone), 0);
+  for (pugi::xml_node n = gone.first_child(); n && AnyLeft();) {
+    left_.Set(NodeAddress(n), 0);
+    if (pugi::xml_node c = n.first_child()) {
+      n = c;
+      continue;
+    }
+    while (n && n != gone && !n.next_sibling()) n = n.parent();
+    if (!n || n == gone) break;
+    n = n.next_sibling();
+  }
+}
+
+}  // namespace kzxml

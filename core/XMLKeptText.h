@@ -1,0 +1,177 @@
+// kzxml::KeptText: the text a document was read from, kept beside the library's records,
+// and the attributes of its start tags left in that text until somebody needs them.
+//
+// A map holds several attributes on each of its elements, and the library's record of an
+// attribute is five words: the records took four times the memory of the text they were
+// read from. So before the library reads a text, the attributes of every plain start tag
+// are taken out of the copy it reads (Compact): the library makes the elements alone,
+// and their attributes stay in the kept text, where a reader who only looks at them
+// (ForEachAttr, FindAttr) finds them. The first change of one, or any look through the
+// library's own calls, brings the element's attributes into records (Bring): they are
+// then made as the library would have made them, their names and values pointing into
+// a copy of the text at the places they were read from (a copy whose pages are taken
+// only where something was brought), so that the layout writer finds each where it
+// stood.
+//
+// A plain start tag holds attributes of ASCII names, none declaring a namespace, each
+// value in quotes without '&', '<', a tab or a line end: the value the library would
+// read is the text between the quotes, byte for byte. Any other tag goes to the library
+// whole. A text whose markup the scan does not know (a DOCTYPE, "<!" other than a comment
+// or a CDATA section, a tag that does not end) is read whole, as is a text of 4 GB or
+// more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "core/XMLAttrWalk.h"
+#include "core/XMLNodeTable.h"
+
+namespace kzxml {
+
+// Where the attributes of the plain start tags were taken out of a text.
+struct Compaction {
+  // For each tag, in the order of the text: the place in the compacted text where its
+  // attributes stood (just after its name), and the bytes taken out up to and including
+  // that tag.
+  std::vector<uint32_t> at;
+  std::vector<uint32_t> taken;
+};
+
+// The text with the attributes of its plain start tags taken out, in a buffer of the
+// library's own allocation function (the library takes it over); `size` its length.
+// Null, with `c` empty, when the text is to be read whole.
+char* Compact(std::string_view text, size_t& size, Compaction& c);
+
+// Whether texts are compacted at all (they are, unless a test turns it off to compare).
+bool Compacting() noexcept;
+void SetCompacting(bool on) noexcept;
+
+// Calls visit(name, value) for each attribute of a plain tag whose attributes begin at
+// `p` in the kept text (as Compact took them out: blanks and name="value" pairs up to
+// the tag's close), in order, until visit gives false (then false).
+template <class Visit>
+bool ForEachPlainAttr(const char* p, Visit&& visit) {
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    if (*p == '/' || *p == '>') return true;
+    const char* name = p;
+    while (*p != '=' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
+    const std::string_view n(name, static_cast<size_t>(p - name));
+    while (*p != '"' && *p != '\'') ++p;
+    const char q = *p++;
+    const char* value = p;
+    while (*p != q) ++p;
+    if (!visit(n, std::string_view(value, static_cast<size_t>(p - value)))) return false;
+    ++p;
+  }
+}
+
+class KeptText {
+ public:
+  KeptText() = default;
+  KeptText(const KeptText&) = delete;
+  KeptText& operator=(const KeptText&) = delete;
+  ~KeptText();
+
+  // The text as read.
+  std::string source;
+
+  // The buffer the library read (compacted as `c` says, or the whole text when `c` is
+  // empty), set before the library reads it.
+  void Adopt(const char* buffer, size_t size, Compaction&& c);
+  // Once the library has read the buffer: finds the element of each tag whose attributes
+  // were taken out. False when they do not match one for one (nothing is then left out).
+  bool IndexElements(const pugi::xml_document& doc);
+
+  // The place in `source` of a place in the buffer the library read.
+  size_t ToSource(size_t offset) const noexcept;
+  // Where a node read from the text starts in `source` as the library reports it (its
+  // offset_debug, -1 when it shows none), mapped to the source.
+  ptrdiff_t SourceOffsetOf(pugi::xml_node n) const noexcept;
+  // Where in `source` a string of the document stands: a name or value read from the
+  // text, or an attribute's name or value brought back. npos for one made since.
+  size_t PlaceOf(const char* p) const noexcept {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a - reinterpret_cast<uintptr_t>(mirror_) < mirrorSize_) return a - reinterpret_cast<uintptr_t>(mirror_);
+    if (a - reinterpret_cast<uintptr_t>(buffer_) < bufferSize_) return ToSource(a - reinterpret_cast<uintptr_t>(buffer_));
+    return static_cast<size_t>(-1);
+  }
+  bool HasBuffer() const noexcept { return buffer_ != nullptr; }
+
+  // Whether any element still has its attributes in the text alone.
+  bool AnyLeft() const noexcept { return !left_.Empty(); }
+  // Whether this element has.
+  bool Left(pugi::xml_node n) const noexcept { return AnyLeft() && left_.Get(NodeAddress(n)) != 0; }
+  // Where the attributes of such an element begin in the text (null for any other).
+  const char* LeftAt(pugi::xml_node n) const noexcept {
+    const uint32_t at = AnyLeft() ? left_.Get(NodeAddress(n)) : 0;
+    return at ? source.data() + (at - 1) : nullptr;
+  }
+  // Brings an element's attributes into the library's records (nothing when they are
+  // there already); every element of a subtree.
+  void Bring(pugi::xml_node n);
+  void BringAll(pugi::xml_node top);
+  // A subtree about to be freed: a node made later at one of its addresses has its
+  // attributes in records from the start.
+  void Forget(pugi::xml_node gone);
+
+ private:
+  static const void* NodeAddress(pugi::xml_node n) noexcept { return n.internal_object(); }
+  char* Mirror();
+
+  const char* buffer_ = nullptr;
+  size_t bufferSize_ = 0;
+  std::vector<uint32_t> at_, taken_;
+  // Element -> 1 + where its attributes begin in the text, while they are left there.
+  NodeTable<uint32_t> left_;
+  // The copy of the text that brought attributes point into (pages taken as written).
+  char* mirror_ = nullptr;
+  size_t mirrorSize_ = 0;
+  // The tag ToSource found last: a walk in the order of the text finds the next.
+  mutable size_t hint_ = 0;
+};
+
+// The library's document of a text, with the text it was read from.
+struct KeptDocument : pugi::xml_document {
+  KeptText kept;
+};
+
+// Calls visit(name, value) (two string_views) for each attribute of an element in order,
+// whether in the library's records or left in the kept text (`kept` null: records only),
+// until visit gives false (then false).
+template <class Visit>
+bool ForEachAttr(const KeptText* kept, pugi::xml_node n, Visit&& visit) {
+  if (const char* at = kept ? kept->LeftAt(n) : nullptr) return ForEachPlainAttr(at, visit);
+  for (Attr a = Attr::First(n); a; a = a.next())
+    if (!visit(std::string_view(a.name()), std::string_view(a.value()))) return false;
+  return true;
+}
+
+// The value of an element's first attribute of that name; data() null when none.
+inline std::string_view FindAttr(const KeptText* kept, pugi::xml_node n, std::string_view name) {
+  std::string_view found;
+  if (const char* at = kept ? kept->LeftAt(n) : nullptr) {
+    ForEachPlainAttr(at, [&](std::string_view an, std::string_view v) {
+      if (an != name) return true;
+      found = v;
+      return false;
+    });
+    return found;
+  }
+  for (Attr a = Attr::First(n); a; a = a.next()) {
+    // Names are short: compared a byte at a time, without measuring them first.
+    const char* an = a.name();
+    size_t i = 0;
+    while (i < name.size() && an[i] == name[i]) ++i;
+    if (i == name.size() && an[i] == '\0') return a.value();
+  }
+  return found;
+}
+
+}  // namespace kzxml
