@@ -13,48 +13,34 @@ namespace {
 
 std::atomic<bool> compacting{true};
 
-// What the scan asks of a byte, in one look.
-enum : uint8_t { kBlank = 1, kNameStart = 2, kName = 4, kValueStop = 8 };
-struct ByteClasses {
-  uint8_t of[256] = {};
-  constexpr ByteClasses() {
-    for (int c = 0; c < 0x20; ++c) of[c] = kValueStop;
-    of[static_cast<int>(' ')] = kBlank;
-    of[static_cast<int>('\t')] = kBlank | kValueStop;
-    of[static_cast<int>('\r')] = kBlank | kValueStop;
-    of[static_cast<int>('\n')] = kBlank | kValueStop;
-    for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kName;
-    for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kName;
-    of[static_cast<int>('_')] = of[static_cast<int>(':')] = kNameStart | kName;
-    for (int c = '0'; c <= '9'; ++c) of[c] = kName;
-    of[static_cast<int>('-')] = of[static_cast<int>('.')] = kName;
-    of[static_cast<int>('"')] = of[static_cast<int>('\'')] = kValueStop;
-    of[static_cast<int>('&')] = of[static_cast<int>('<')] = kValueStop;
-  }
-};
-constexpr ByteClasses kClasses;
-inline uint8_t ClassOf(char c) noexcept { return kClasses.of[static_cast<unsigned char>(c)]; }
+using detail::ClassOf;
+using detail::kBlank;
+using detail::kName;
+using detail::kNameStart;
+using detail::kValueStop;
 
-// The scan of a text, tag by tag.
+// The scan of a text, tag by tag. The text ends in a NUL (a std::string's), which no
+// class of byte the scan looks for takes in: the scans stop there without a bound.
 class Compactor {
  public:
-  Compactor(std::string_view text, char* out, Compaction& c) : s_(text.data()), n_(text.size()), out_(out), c_(c) {}
+  Compactor(const std::string& text, char* out, Compaction& c)
+      : begin_(text.data()), end_(text.data() + text.size()), out_(out), c_(c) {}
 
   // False when the text is to be read whole.
   bool Run() {
-    size_t i = 0;
-    while (i < n_) {
+    const char* i = begin_;
+    while (i < end_) {
       // What stands between two tags is mostly a line end and an indentation: looked at
       // a byte at a time first.
-      size_t p = i;
-      const size_t near = std::min(n_, i + 16);
-      while (p < near && s_[p] != '<') ++p;
-      if (p == near && p < n_) {
-        const void* lt = std::memchr(s_ + p, '<', n_ - p);
-        p = lt ? static_cast<size_t>(static_cast<const char*>(lt) - s_) : n_;
+      const char* p = i;
+      const char* near = std::min(end_, i + 16);
+      while (p < near && *p != '<') ++p;
+      if (p == near && p < end_) {
+        const void* lt = std::memchr(p, '<', static_cast<size_t>(end_ - p));
+        p = lt ? static_cast<const char*>(lt) : end_;
       }
       Put(i, p);
-      if (p >= n_) break;
+      if (p >= end_) break;
       if (!Markup(p, i)) return false;
     }
     return true;
@@ -62,33 +48,33 @@ class Compactor {
   size_t Size() const noexcept { return o_; }
 
  private:
-  void Put(size_t from, size_t to) {
-    const size_t len = to - from;
+  void Put(const char* from, const char* to) {
+    const size_t len = static_cast<size_t>(to - from);
     if (len <= 16) {
-      for (size_t k = 0; k < len; ++k) out_[o_ + k] = s_[from + k];
+      for (size_t k = 0; k < len; ++k) out_[o_ + k] = from[k];
     } else {
-      std::memcpy(out_ + o_, s_ + from, len);
+      std::memcpy(out_ + o_, from, len);
     }
     o_ += len;
   }
-  // The end of `what` looked for from `from`; 0 when it is not there.
-  size_t After(std::string_view what, size_t from) const {
-    const std::string_view rest(s_ + from, n_ - from);
+  // Just past the first `what` from `from` on; null when it is not there.
+  const char* After(std::string_view what, const char* from) const {
+    const std::string_view rest(from, static_cast<size_t>(end_ - from));
     const size_t at = rest.find(what);
-    return at == std::string_view::npos ? 0 : from + at + what.size();
+    return at == std::string_view::npos ? nullptr : from + at + what.size();
   }
-  bool At(size_t p, std::string_view lead) const {
-    return p + lead.size() <= n_ && std::memcmp(s_ + p, lead.data(), lead.size()) == 0;
+  bool At(const char* p, std::string_view lead) const {
+    return static_cast<size_t>(end_ - p) >= lead.size() && std::memcmp(p, lead.data(), lead.size()) == 0;
   }
-  size_t SkipBlanks(size_t p) const {
-    while (p < n_ && (ClassOf(s_[p]) & kBlank)) ++p;
+  static const char* SkipBlanks(const char* p) {
+    while (ClassOf(*p) & kBlank) ++p;
     return p;
   }
 
   // The markup at p (its '<'), put out with the attributes of a plain start tag taken
   // out; `end` just past it. False for markup the scan does not know.
-  bool Markup(size_t p, size_t& end) {
-    const char next = p + 1 < n_ ? s_[p + 1] : '\0';
+  bool Markup(const char* p, const char*& end) {
+    const char next = p[1];
     if (ClassOf(next) & kNameStart) return StartTag(p, end);
     if (next == '/') {
       end = After(">", p + 2);
@@ -101,53 +87,50 @@ class Compactor {
     } else {
       return false;
     }
-    if (end == 0) return false;
+    if (!end) return false;
     Put(p, end);
     return true;
   }
 
-  bool StartTag(size_t p, size_t& end) {
-    size_t j = p + 2;
-    while (j < n_ && (ClassOf(s_[j]) & kName)) ++j;
-    const size_t nameEnd = j;
+  bool StartTag(const char* p, const char*& end) {
+    const char* j = p + 2;
+    while (ClassOf(*j) & kName) ++j;
+    const char* const nameEnd = j;
     bool plain = true, attrs = false;
-    size_t close = 0;
+    const char* close = nullptr;
     for (;;) {
-      const size_t k = SkipBlanks(j);
-      if (k >= n_) return false;
-      const char c = s_[k];
+      const char* k = SkipBlanks(j);
+      const char c = *k;
       if (c == '>') {
         close = k;
         end = k + 1;
         break;
       }
       if (c == '/') {
-        if (k + 1 >= n_ || s_[k + 1] != '>') return false;
+        if (k[1] != '>') return false;
         close = k;
         end = k + 2;
         break;
       }
       // An attribute: after a blank, as the library asks.
       if (k == j || !(ClassOf(c) & kNameStart)) return false;
-      size_t e = k + 1;
-      while (e < n_ && (ClassOf(s_[e]) & kName)) ++e;
-      if (c == 'x' && e - k >= 5 && std::memcmp(s_ + k, "xmlns", 5) == 0 && (e - k == 5 || s_[k + 5] == ':'))
-        plain = false;
-      size_t q = e;
-      if (q < n_ && s_[q] != '=') q = SkipBlanks(q);
-      if (q >= n_ || s_[q] != '=') return false;
+      const char* e = k + 1;
+      while (ClassOf(*e) & kName) ++e;
+      if (c == 'x' && e - k >= 5 && std::memcmp(k, "xmlns", 5) == 0 && (e - k == 5 || k[5] == ':')) plain = false;
+      const char* q = *e == '=' ? e : SkipBlanks(e);
+      if (*q != '=') return false;
       ++q;
-      if (q < n_ && (ClassOf(s_[q]) & kBlank)) q = SkipBlanks(q);
-      if (q >= n_ || (s_[q] != '"' && s_[q] != '\'')) return false;
-      const char quote = s_[q];
+      if (ClassOf(*q) & kBlank) q = SkipBlanks(q);
+      const char quote = *q;
+      if (quote != '"' && quote != '\'') return false;
       // The value up to its closing quote; anything reading would change makes the tag
       // go whole.
-      size_t v = q + 1;
+      const char* v = q + 1;
       for (;;) {
-        while (v < n_ && !(ClassOf(s_[v]) & kValueStop)) ++v;
-        if (v >= n_) return false;
-        if (s_[v] == quote) break;
-        if (s_[v] != '"' && s_[v] != '\'') plain = false;
+        while (!(ClassOf(*v) & kValueStop)) ++v;
+        if (*v == quote) break;
+        if (v >= end_) return false;
+        if (*v != '"' && *v != '\'') plain = false;
         ++v;
       }
       attrs = true;
@@ -159,14 +142,14 @@ class Compactor {
     }
     Put(p, nameEnd);
     c_.at.push_back(static_cast<uint32_t>(o_));
-    removed_ += close - nameEnd;
+    removed_ += static_cast<size_t>(close - nameEnd);
     c_.taken.push_back(static_cast<uint32_t>(removed_));
     Put(close, end);
     return true;
   }
 
-  const char* s_;
-  size_t n_;
+  const char* begin_;
+  const char* end_;
   char* out_;
   size_t o_ = 0;
   size_t removed_ = 0;
@@ -178,7 +161,7 @@ class Compactor {
 bool Compacting() noexcept { return compacting.load(std::memory_order_relaxed); }
 void SetCompacting(bool on) noexcept { compacting.store(on, std::memory_order_relaxed); }
 
-char* Compact(std::string_view text, size_t& size, Compaction& c) {
+char* Compact(const std::string& text, size_t& size, Compaction& c) {
   c.at.clear();
   c.taken.clear();
   size = 0;
@@ -221,7 +204,10 @@ bool KeptText::IndexElements(const pugi::xml_document& doc) {
     if (n.type() == pugi::node_element) {
       const char* name = n.name();
       const uintptr_t a = reinterpret_cast<uintptr_t>(name) - reinterpret_cast<uintptr_t>(buffer_);
-      if (a < bufferSize_ && at_[next] == a + std::strlen(name)) {
+      // Names are short: measured in line.
+      size_t len = 0;
+      while (name[len]) ++len;
+      if (a < bufferSize_ && at_[next] == a + len) {
         const size_t from = at_[next] + (next ? taken_[next - 1] : 0);
         left_.Set(n.Address(), static_cast<uint32_t>(from + 1));
         ++next;

@@ -46,24 +46,54 @@ struct Compaction {
 // The text with the attributes of its plain start tags taken out, in a buffer of the
 // library's own allocation function (the library takes it over); `size` its length.
 // Null, with `c` empty, when the text is to be read whole.
-char* Compact(std::string_view text, size_t& size, Compaction& c);
+char* Compact(const std::string& text, size_t& size, Compaction& c);
 
 // Whether texts are compacted at all (they are, unless a test turns it off to compare).
 bool Compacting() noexcept;
 void SetCompacting(bool on) noexcept;
+
+namespace detail {
+// What a scan of a text asks of a byte, in one look.
+enum : uint8_t { kBlank = 1, kNameStart = 2, kName = 4, kValueStop = 8 };
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 0x20; ++c) of[c] = kValueStop;
+    of[static_cast<int>(' ')] = kBlank;
+    of[static_cast<int>('\t')] = kBlank | kValueStop;
+    of[static_cast<int>('\r')] = kBlank | kValueStop;
+    of[static_cast<int>('\n')] = kBlank | kValueStop;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kName;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kName;
+    of[static_cast<int>('_')] = of[static_cast<int>(':')] = kNameStart | kName;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kName;
+    of[static_cast<int>('-')] = of[static_cast<int>('.')] = kName;
+    of[static_cast<int>('"')] = of[static_cast<int>('\'')] = kValueStop;
+    of[static_cast<int>('&')] = of[static_cast<int>('<')] = kValueStop;
+  }
+};
+inline constexpr ByteClasses kByteClasses;
+inline uint8_t ClassOf(char c) noexcept { return kByteClasses.of[static_cast<unsigned char>(c)]; }
+}  // namespace detail
 
 // Calls visit(name, value) for each attribute of a plain tag whose attributes begin at
 // `p` in the kept text (as Compact took them out: blanks and name="value" pairs up to
 // the tag's close), in order, until visit gives false (then false).
 template <class Visit>
 bool ForEachPlainAttr(const char* p, Visit&& visit) {
+  using detail::ClassOf;
   for (;;) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    while (ClassOf(*p) & detail::kBlank) ++p;
     if (*p == '/' || *p == '>') return true;
     const char* name = p;
-    while (*p != '=' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
+    while (ClassOf(*p) & detail::kName) ++p;
     const std::string_view n(name, static_cast<size_t>(p - name));
-    while (*p != '"' && *p != '\'') ++p;
+    // Mostly '=' and the quote right after the name.
+    if (*p == '=' && (p[1] == '"' || p[1] == '\'')) {
+      ++p;
+    } else {
+      while (*p != '"' && *p != '\'') ++p;
+    }
     const char q = *p++;
     const char* value = p;
     while (*p != q) ++p;

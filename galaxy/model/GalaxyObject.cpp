@@ -150,7 +150,7 @@ Variant ValueOf(std::string_view text) noexcept {
 // AppError 6 (as reading the value into a property gives) when a value is a number out
 // of the 32-bit range. Plain whole numbers of up to nine digits, most values, need no look.
 // A text that begins with a letter or "_" (a subtype name, most other values) is no number.
-void CheckValue(std::string_view text) {
+[[gnu::always_inline]] inline void CheckValue(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const char c = p < end ? *p : '\0';

@@ -33,7 +33,7 @@ struct Compacted {
   kzxml::Compaction c;
 };
 
-Compacted CompactOf(std::string_view text) {
+Compacted CompactOf(const std::string& text) {
   Compacted r;
   size_t size = 0;
   char* out = kzxml::Compact(text, size, r.c);
