@@ -178,6 +178,16 @@ char* Compact(const std::string& text, size_t& size, Compaction& c) {
   size = scan.Size();
   c.at.shrink_to_fit();
   c.taken.shrink_to_fit();
+  // Room for the whole text was taken, a fraction of it written: the buffer the library
+  // keeps is taken again at its size (the pages never written were never the process's).
+  if (size < text.size() / 2) {
+    char* fit = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+    if (fit) {
+      std::memcpy(fit, out, size);
+      pugi::get_memory_deallocation_function()(out);
+      out = fit;
+    }
+  }
   return out;
 }
 

@@ -236,14 +236,44 @@ std::string clsXMLParser::GetNodeValue() const {
   return out;
 }
 
+namespace {
+// The 1-based position a key other than a name gives; 0 for none.
+int32_t PositionOf(const kz::Variant& key) {
+  if (!kz::IsNumericValue(key)) return 0;
+  double pos = key.NumberValue();
+  if (!(pos >= 1) || pos > 1e9) return 0;
+  return kz::round32(pos);
+}
+}  // namespace
+
+std::string_view clsXMLParser::LeftAttr(const char* left, const kz::Variant& key, bool name) {
+  std::string_view found;
+  if (key.IsString()) {
+    const std::string& wanted = key.AsString();
+    kzxml::ForEachPlainAttr(left, [&](std::string_view n, std::string_view v) {
+      if (n != wanted) return true;
+      found = name ? n : v;
+      return false;
+    });
+    return found;
+  }
+  const int32_t k = PositionOf(key);
+  if (k == 0) return found;
+  int32_t i = 0;
+  kzxml::ForEachPlainAttr(left, [&](std::string_view n, std::string_view v) {
+    if (++i != k) return true;
+    found = name ? n : v;
+    return false;
+  });
+  return found;
+}
+
 pugi::xml_attribute clsXMLParser::Attribute(const kz::Variant& key) const {
   if (!HasCurrentNode()) return pugi::xml_attribute();
   BringCurrent();
   if (key.IsString()) return current_.attribute(key.AsString().c_str());
-  if (!kz::IsNumericValue(key)) return pugi::xml_attribute();
-  double pos = key.NumberValue();
-  if (!(pos >= 1) || pos > 1e9) return pugi::xml_attribute();
-  int32_t k = kz::round32(pos);
+  const int32_t k = PositionOf(key);
+  if (k == 0) return pugi::xml_attribute();
   int32_t i = 1;
   for (pugi::xml_attribute a = current_.first_attribute(); a; a = a.next_attribute(), ++i)
     if (i == k) return a;
@@ -251,14 +281,18 @@ pugi::xml_attribute clsXMLParser::Attribute(const kz::Variant& key) const {
 }
 
 std::string clsXMLParser::GetNodeAttr(const kz::Variant& key) const {
+  if (const char* left = LeftAttrs()) return std::string(LeftAttr(left, key, false));
   pugi::xml_attribute a = Attribute(key);
   return a ? a.value() : std::string();
 }
 
 int32_t clsXMLParser::GetNodeAttrCount() const {
   if (!HasCurrentNode()) return 0;
-  BringCurrent();
   int32_t n = 0;
+  if (const char* left = LeftAttrs()) {
+    kzxml::ForEachPlainAttr(left, [&](std::string_view, std::string_view) { return ++n, true; });
+    return n;
+  }
   for (pugi::xml_attribute a = current_.first_attribute(); a; a = a.next_attribute()) ++n;
   return n;
 }
@@ -279,6 +313,7 @@ bool clsXMLParser::IsElementNamed(const char* name) const {
 }
 
 std::string clsXMLParser::GetAttrName(const kz::Variant& key) const {
+  if (const char* left = LeftAttrs()) return std::string(LeftAttr(left, key, true));
   pugi::xml_attribute a = Attribute(key);
   return a ? a.name() : std::string();
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -58,7 +59,17 @@ class clsXMLParser {
   template <class Visit>
   void ForEachNodeAttr(Visit&& visit) const {
     if (!HasCurrentNode()) return;
-    BringCurrent();
+    if (const char* left = LeftAttrs()) {
+      // Read where the text holds them, each ended by a NUL for the call.
+      std::string name, value;
+      kzxml::ForEachPlainAttr(left, [&](std::string_view n, std::string_view v) {
+        name.assign(n);
+        value.assign(v);
+        visit(name.c_str(), value.c_str());
+        return true;
+      });
+      return;
+    }
     for (pugi::xml_attribute a = current_.first_attribute(); a; a = a.next_attribute()) visit(a.name(), a.value());
   }
   // The value of the current node's attribute of that name; null when there is none
@@ -276,6 +287,14 @@ class clsXMLParser {
   // them through the library.
   // Every element's attributes, before the library looks for a path that names them.
   void BringForPath(const std::string& path);
+  // Where the current element's attributes begin in the kept text, while they are left
+  // there (null otherwise): what only reads them reads them there.
+  const char* LeftAttrs() const noexcept {
+    return doc_ && doc_->kept.AnyLeft() && !IsNullHandle(current_) ? doc_->kept.LeftAt(current_) : nullptr;
+  }
+  // The attribute that `key` names in the text's attributes at `left` (by name, or by
+  // 1-based position); data() null when none.
+  static std::string_view LeftAttr(const char* left, const kz::Variant& key, bool name);
   void BringCurrent() const {
     if (doc_ && doc_->kept.AnyLeft()) doc_->kept.Bring(current_);
   }

@@ -306,6 +306,16 @@ TEST(KeptText, ReadersOfTheTextLeaveTheAttributesThereAndChangesBringThem) {
   EXPECT_EQ(seen, "t=18;s=SS_A;x=1;");
   EXPECT_EQ(kzxml::FindAttr(&kept, first, "s"), "SS_A");
   EXPECT_EQ(kzxml::FindAttr(&kept, first, "z").data(), nullptr);
+  // The cursor's reads answer from the text too.
+  EXPECT_EQ(x.GetNodeAttr(Variant("s")), "SS_A");
+  EXPECT_EQ(x.GetNodeAttr(Variant(3)), "1");
+  EXPECT_EQ(x.GetNodeAttr(Variant("z")), "");
+  EXPECT_EQ(x.GetAttrName(Variant(2.4)), "s");
+  EXPECT_EQ(x.GetAttrName(Variant(4)), "");
+  EXPECT_EQ(x.GetNodeAttrCount(), 3);
+  int visited = 0;
+  x.ForEachNodeAttr([&](const char* n, const char* v) { visited += std::string(n) == "x" && std::string(v) == "1"; });
+  EXPECT_EQ(visited, 1);
   EXPECT_TRUE(kept.Left(first));
   // A change brings the element's attributes into records; the other stays.
   ASSERT_TRUE(x.SetNodeAttr(Variant("x"), Variant("22")));
