@@ -299,11 +299,13 @@ void KeptText::Bring(pugi::xml_node n) {
   left_.Set(NodeAddress(n), 0);
 }
 
-void KeptText::BringAll(pugi::xml_node top) {
-  if (!AnyLeft() || !top) return;
-  Bring(top);
-  for (pugi::xml_node n = top.first_child(); n && AnyLeft();) {
-    if (n.type() == pugi::node_element) Bring(n);
+namespace {
+// Calls f for a node and every node below it, in document order, while `more` holds.
+template <class F, class More>
+void ForSubtree(pugi::xml_node top, F f, More more) {
+  f(top);
+  for (pugi::xml_node n = top.first_child(); n && more();) {
+    f(n);
     if (pugi::xml_node c = n.first_child()) {
       n = c;
       continue;
@@ -313,20 +315,18 @@ void KeptText::BringAll(pugi::xml_node top) {
     n = n.next_sibling();
   }
 }
+}  // namespace
+
+void KeptText::BringAll(pugi::xml_node top) {
+  if (!AnyLeft() || !top) return;
+  ForSubtree(
+      top, [&](pugi::xml_node n) { Bring(n); }, [&] { return AnyLeft(); });
+}
 
 void KeptText::Forget(pugi::xml_node gone) {
   if (!AnyLeft() || !gone) return;
-  left_.Set(NodeAddress(gone), 0);
-  for (pugi::xml_node n = gone.first_child(); n && AnyLeft();) {
-    left_.Set(NodeAddress(n), 0);
-    if (pugi::xml_node c = n.first_child()) {
-      n = c;
-      continue;
-    }
-    while (n && n != gone && !n.next_sibling()) n = n.parent();
-    if (!n || n == gone) break;
-    n = n.next_sibling();
-  }
+  ForSubtree(
+      gone, [&](pugi::xml_node n) { left_.Set(NodeAddress(n), 0); }, [&] { return AnyLeft(); });
 }
 
 }  // namespace kzxml

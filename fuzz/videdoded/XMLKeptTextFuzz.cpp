@@ -10,37 +10,12 @@
 #include "core/AppError.h"
 #include "core/XMLKeptText.h"
 #include "core/XMLParser.h"
+#include "tests/common/CursorDump.h"
 
 namespace {
 
 void Check(bool ok) {
   if (!ok) abort();
-}
-
-std::string Dump(clsXMLParser& x, const std::vector<int32_t>& marks) {
-  std::string out;
-  for (int32_t m : marks) {
-    if (!x.SelectBookmark(m)) {
-      out += "-\n";
-      continue;
-    }
-    out += x.GetNodeName() + ":" + std::to_string(x.GetNodeAttrCount());
-    x.ForEachNodeAttr([&](const char* n, const char* v) { out += std::string(" ") + n + "=" + v; });
-    out += "\n";
-  }
-  return out;
-}
-
-// Bookmarks of the elements, depth first (at most 256).
-void MarkAll(clsXMLParser& x, std::vector<int32_t>& marks) {
-  if (marks.size() >= 256) return;
-  marks.push_back(x.AddBookmark());
-  if (!x.Down()) return;
-  do {
-    x.Push();
-    MarkAll(x, marks);
-    x.Pop();
-  } while (x.NextNode() && marks.size() < 256);
 }
 
 }  // namespace
@@ -61,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int32_t> marksA, marksB;
   if (a.SelectRoot() != b.SelectRoot()) abort();
   if (a.HasCurrentNode()) {
-    MarkAll(a, marksA);
-    MarkAll(b, marksB);
+    kztest::MarkAll(a, marksA, 256);
+    kztest::MarkAll(b, marksB, 256);
   }
   Check(marksA == marksB);
   Check(a.GetXML() == b.GetXML());
@@ -96,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(a.GetXML() == b.GetXML());
   }
-  Check(Dump(a, marksA) == Dump(b, marksB));
+  Check(kztest::Dump(a, marksA) == kztest::Dump(b, marksB));
   Check(a.GetXML() == b.GetXML());
   return 0;
 }

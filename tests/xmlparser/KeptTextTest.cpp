@@ -12,6 +12,7 @@
 #include "core/AppError.h"
 #include "core/XMLKeptText.h"
 #include "core/XMLParser.h"
+#include "tests/common/CursorDump.h"
 
 using kz::Variant;
 
@@ -104,32 +105,6 @@ TEST(KeptText, PlacesInTheLibrarysCopyLeadBackToTheText) {
   }
   EXPECT_EQ(kept.ToSource(6), text.find("/>"));
   EXPECT_EQ(kept.ToSource(11), text.find(">t<"));
-}
-
-// The element children of an element, as bookmarks, depth first.
-void MarkAll(clsXMLParser& x, std::vector<int32_t>& marks) {
-  marks.push_back(x.AddBookmark());
-  if (!x.Down()) return;
-  do {
-    x.Push();
-    MarkAll(x, marks);
-    x.Pop();
-  } while (x.NextNode());
-}
-
-// Every element's name and attributes, in document order.
-std::string Dump(clsXMLParser& x, const std::vector<int32_t>& marks) {
-  std::string out;
-  for (int32_t m : marks) {
-    if (!x.SelectBookmark(m)) {
-      out += "-\n";
-      continue;
-    }
-    out += x.GetNodeName() + ":" + std::to_string(x.GetNodeAttrCount());
-    x.ForEachNodeAttr([&](const char* n, const char* v) { out += std::string(" ") + n + "=" + v; });
-    out += "\n";
-  }
-  return out;
 }
 
 // A random document: nested elements with attributes in every spacing and quote, some
@@ -257,8 +232,8 @@ TEST(KeptText, ACursorReadsChangesAndWritesAsItDoesATextReadWhole) {
     EXPECT_FALSE(b.Document()->kept.AnyLeft());
     std::vector<int32_t> marksA, marksB;
     ASSERT_TRUE(a.SelectRoot() && b.SelectRoot());
-    MarkAll(a, marksA);
-    MarkAll(b, marksB);
+    kztest::MarkAll(a, marksA);
+    kztest::MarkAll(b, marksB);
     ASSERT_EQ(marksA, marksB);
     const int changes = static_cast<int>(rng() % 6);
     for (int c = 0; c < changes; ++c) {
@@ -270,7 +245,7 @@ TEST(KeptText, ACursorReadsChangesAndWritesAsItDoesATextReadWhole) {
       }
     }
     ASSERT_EQ(a.GetXML(), b.GetXML());
-    ASSERT_EQ(Dump(a, marksA), Dump(b, marksB));
+    ASSERT_EQ(kztest::Dump(a, marksA), kztest::Dump(b, marksB));
     ASSERT_EQ(a.GetXML(), b.GetXML());
   }
   // Most documents had plain tags to leave in the text.
