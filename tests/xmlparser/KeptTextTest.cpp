@@ -307,3 +307,38 @@ TEST(KeptText, ReadersOfTheTextLeaveTheAttributesThereAndChangesBringThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeptText, TextsTheLibraryEndsEarlyReadAsWhole) {
+  // A NUL ends what the library reads: tags the scan took attributes out of after it
+  // have no element, and the text is read whole (or fails as it does whole).
+  const std::string texts[] = {
+      std::string("<r><o a=\"1\"/></r>\0<o b=\"2\"/>", 28),
+      std::string("<r><o a=\"1\"/>\0<o b=\"2\"/></r>", 28),
+      std::string("<r><o a=\"1\"/><o b=\"\0\"/></r>", 26),
+  };
+  for (const std::string& text : texts) {
+    clsXMLParser a, b;
+    bool loaded[2];
+    {
+      CompactingAs on(true);
+      loaded[0] = a.LoadText(text);
+    }
+    {
+      CompactingAs off(false);
+      loaded[1] = b.LoadText(text);
+    }
+    ASSERT_EQ(loaded[0], loaded[1]);
+    if (!loaded[0]) {
+      EXPECT_EQ(a.GetLastError(), b.GetLastError());
+      continue;
+    }
+    EXPECT_FALSE(a.Document()->kept.AnyLeft());  // read whole
+    EXPECT_EQ(a.GetXML(), b.GetXML());
+    ASSERT_TRUE(a.SelectNode("/r/o") && b.SelectNode("/r/o"));
+    EXPECT_EQ(a.GetNodeAttr(Variant("a")), b.GetNodeAttr(Variant("a")));
+  }
+}
+
+}  // namespace
