@@ -17,6 +17,7 @@ using detail::ClassOf;
 using detail::kBlank;
 using detail::kName;
 using detail::kNameStart;
+using detail::kNotDigit;
 using detail::kValueStop;
 
 // The scan of a text, tag by tag. The text ends in a NUL (a std::string's), which no
@@ -96,7 +97,7 @@ class Compactor {
     const char* j = p + 2;
     while (ClassOf(*j) & kName) ++j;
     const char* const nameEnd = j;
-    bool plain = true, attrs = false;
+    bool plain = true, attrs = false, shortValues = true;
     const char* close = nullptr;
     for (;;) {
       const char* k = SkipBlanks(j);
@@ -125,15 +126,28 @@ class Compactor {
       if (quote != '"' && quote != '\'') return false;
       // The value up to its closing quote; anything reading would change makes the tag
       // go whole.
+      // Whether it is short (IsShortValue) is seen on the way: a name's first letter, or
+      // digits alone after a sign.
       const char* v = q + 1;
+      const char first = *v;
+      const bool named = (ClassOf(first) & kNameStart) && first != ':';
+      v += (first == '-');
+      const char* const digits = v;
+      uint8_t seen = 0;
       for (;;) {
-        while (!(ClassOf(*v) & kValueStop)) ++v;
+        uint8_t cl;
+        while (!((cl = ClassOf(*v)) & kValueStop)) {
+          seen |= cl;
+          ++v;
+        }
         if (*v == quote) break;
         if (v >= end_) return false;
         if (*v != '"' && *v != '\'') plain = false;
+        seen |= kNotDigit;
         ++v;
       }
       attrs = true;
+      shortValues = shortValues && (named || (!(seen & kNotDigit) && v > digits && v - digits <= 9));
       j = v + 1;
     }
     if (!plain || !attrs) {
@@ -144,6 +158,7 @@ class Compactor {
     c_.at.push_back(static_cast<uint32_t>(o_));
     removed_ += static_cast<size_t>(close - nameEnd);
     c_.taken.push_back(static_cast<uint32_t>(removed_));
+    c_.shortValues.push_back(shortValues);
     Put(close, end);
     return true;
   }
@@ -162,22 +177,22 @@ bool Compacting() noexcept { return compacting.load(std::memory_order_relaxed); 
 void SetCompacting(bool on) noexcept { compacting.store(on, std::memory_order_relaxed); }
 
 char* Compact(const std::string& text, size_t& size, Compaction& c) {
-  c.at.clear();
-  c.taken.clear();
+  c = Compaction();
   size = 0;
-  if (text.size() >= UINT32_MAX || text.empty()) return nullptr;
+  // (A place in the text, plus one, is kept in 31 bits.)
+  if (text.size() >= INT32_MAX || text.empty()) return nullptr;
   char* out = static_cast<char*>(pugi::get_memory_allocation_function()(text.size()));
   if (!out) throw std::bad_alloc();
   Compactor scan(text, out, c);
   if (!scan.Run() || c.at.empty()) {
     pugi::get_memory_deallocation_function()(out);
-    c.at.clear();
-    c.taken.clear();
+    c = Compaction();
     return nullptr;
   }
   size = scan.Size();
   c.at.shrink_to_fit();
   c.taken.shrink_to_fit();
+  c.shortValues.shrink_to_fit();
   // Room for the whole text was taken, a fraction of it written: the buffer the library
   // keeps is taken again at its size (the pages never written were never the process's).
   if (size < text.size() / 2) {
@@ -200,6 +215,7 @@ void KeptText::Adopt(const char* buffer, size_t size, Compaction&& c) {
   bufferSize_ = size;
   at_ = std::move(c.at);
   taken_ = std::move(c.taken);
+  short_ = std::move(c.shortValues);
   hint_ = 0;
 }
 
@@ -219,7 +235,7 @@ bool KeptText::IndexElements(const pugi::xml_document& doc) {
       while (name[len]) ++len;
       if (a < bufferSize_ && at_[next] == a + len) {
         const size_t from = at_[next] + (next ? taken_[next - 1] : 0);
-        left_.Set(n.Address(), static_cast<uint32_t>(from + 1));
+        left_.Set(n.Address(), static_cast<uint32_t>(from + 1) | (short_[next] ? kShort : 0));
         ++next;
       }
       if (Node child = n.firstChild()) {

@@ -41,11 +41,27 @@ struct Compaction {
   // that tag.
   std::vector<uint32_t> at;
   std::vector<uint32_t> taken;
+  // Whether every value of the tag is short (IsShortValue).
+  std::vector<uint8_t> shortValues;
 };
+
+// Whether a value is a name (it begins with a letter or '_') or a whole number of one to
+// nine digits, perhaps negative: no reading of it as a 32-bit number can fail.
+inline bool IsShortValue(std::string_view v) noexcept {
+  const char* p = v.data();
+  const char* const end = p + v.size();
+  if (p == end) return false;
+  const char c = *p;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return true;
+  p += (c == '-');
+  const char* digits = p;
+  while (p < end && *p >= '0' && *p <= '9') ++p;
+  return p == end && p > digits && p - digits <= 9;
+}
 
 // The text with the attributes of its plain start tags taken out, in a buffer of the
 // library's own allocation function (the library takes it over); `size` its length.
-// Null, with `c` empty, when the text is to be read whole.
+// Null, with `c` empty, when the text is to be read whole (also a text of 2 GB or more).
 char* Compact(const std::string& text, size_t& size, Compaction& c);
 
 // Whether texts are compacted at all (they are, unless a test turns it off to compare).
@@ -54,22 +70,28 @@ void SetCompacting(bool on) noexcept;
 
 namespace detail {
 // What a scan of a text asks of a byte, in one look.
-enum : uint8_t { kBlank = 1, kNameStart = 2, kName = 4, kValueStop = 8 };
+enum : uint8_t { kBlank = 1, kNameStart = 2, kName = 4, kValueStop = 8, kNotDigit = 16 };
 struct ByteClasses {
   uint8_t of[256] = {};
   constexpr ByteClasses() {
     for (int c = 0; c < 0x20; ++c) of[c] = kValueStop;
-    of[static_cast<int>(' ')] = kBlank;
-    of[static_cast<int>('\t')] = kBlank | kValueStop;
-    of[static_cast<int>('\r')] = kBlank | kValueStop;
-    of[static_cast<int>('\n')] = kBlank | kValueStop;
-    for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kName;
-    for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kName;
-    of[static_cast<int>('_')] = of[static_cast<int>(':')] = kNameStart | kName;
-    for (int c = '0'; c <= '9'; ++c) of[c] = kName;
-    of[static_cast<int>('-')] = of[static_cast<int>('.')] = kName;
-    of[static_cast<int>('"')] = of[static_cast<int>('\'')] = kValueStop;
-    of[static_cast<int>('&')] = of[static_cast<int>('<')] = kValueStop;
+    for (int c = 0; c < 256; ++c)
+      if (c < '0' || c > '9') of[c] |= kNotDigit;
+    of[static_cast<int>(' ')] |= kBlank;
+    of[static_cast<int>('\t')] |= kBlank;
+    of[static_cast<int>('\r')] |= kBlank;
+    of[static_cast<int>('\n')] |= kBlank;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] |= kNameStart | kName;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kNameStart | kName;
+    of[static_cast<int>('_')] |= kNameStart | kName;
+    of[static_cast<int>(':')] |= kNameStart | kName;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= kName;
+    of[static_cast<int>('-')] |= kName;
+    of[static_cast<int>('.')] |= kName;
+    of[static_cast<int>('"')] |= kValueStop;
+    of[static_cast<int>('\'')] |= kValueStop;
+    of[static_cast<int>('&')] |= kValueStop;
+    of[static_cast<int>('<')] |= kValueStop;
   }
 };
 inline constexpr ByteClasses kByteClasses;
@@ -141,7 +163,13 @@ class KeptText {
   // Where the attributes of such an element begin in the text (null for any other).
   const char* LeftAt(pugi::xml_node n) const noexcept {
     const uint32_t at = AnyLeft() ? left_.Get(NodeAddress(n)) : 0;
-    return at ? source.data() + (at - 1) : nullptr;
+    return at ? source.data() + ((at & kPlace) - 1) : nullptr;
+  }
+  // The same, and whether every value there is short (IsShortValue).
+  const char* LeftAt(pugi::xml_node n, bool& shortValues) const noexcept {
+    const uint32_t at = AnyLeft() ? left_.Get(NodeAddress(n)) : 0;
+    shortValues = (at & kShort) != 0;
+    return at ? source.data() + ((at & kPlace) - 1) : nullptr;
   }
   // Brings an element's attributes into the library's records (nothing when they are
   // there already); every element of a subtree.
@@ -158,7 +186,10 @@ class KeptText {
   const char* buffer_ = nullptr;
   size_t bufferSize_ = 0;
   std::vector<uint32_t> at_, taken_;
-  // Element -> 1 + where its attributes begin in the text, while they are left there.
+  std::vector<uint8_t> short_;
+  // Element -> 1 + where its attributes begin in the text, while they are left there,
+  // with kShort when every value there is short.
+  static constexpr uint32_t kShort = 0x80000000u, kPlace = kShort - 1;
   NodeTable<uint32_t> left_;
   // The copy of the text that brought attributes point into (pages taken as written).
   char* mirror_ = nullptr;

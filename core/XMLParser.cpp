@@ -671,6 +671,17 @@ void clsXMLParser::PrefetchBookmark(int32_t bookmark) const noexcept {
     for (int line = 0; line < 5; ++line) __builtin_prefetch(node + 64 * line);
 }
 
+void clsXMLParser::PrefetchBookmarkAttributes(int32_t bookmark) const noexcept {
+  if (bookmark <= base_ || bookmark > counter_ || !kzxml::detail::nodeRecordsReadable) return;
+  const size_t at = static_cast<size_t>(bookmark - base_) - 1;
+  if (at >= bookmarks_.size()) return;
+  const Mark& r = bookmarks_[at];
+  if (!doc_ || !r.Present() || r.Dead()) return;
+  const kzxml::Node node(r.Node());
+  if (const char* first = static_cast<const char*>(node.firstAttribute().Address()))
+    for (int line = 0; line < 3; ++line) __builtin_prefetch(first + 64 * line);
+}
+
 bool clsXMLParser::SelectBookmark(int32_t bookmark) {
   pugi::xml_node n = Resolve(bookmark);
   if (!n) return false;

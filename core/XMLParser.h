@@ -104,6 +104,10 @@ class clsXMLParser {
   // read from a text has its attributes right after it): a walk that is to write it a
   // few turns on starts its cache misses early. Nothing for a bookmark of no node.
   void PrefetchBookmark(int32_t bookmark) const noexcept;
+  // The second step of the same, a turn or two later (the node being in the cache by
+  // then): its attribute records, wherever they were made (attributes brought from the
+  // kept text lie apart from their node).
+  void PrefetchBookmarkAttributes(int32_t bookmark) const noexcept;
   bool DeleteNodeAttr(const kz::Variant& key);
   // Removes every attribute of the current element but its namespace declarations
   // ("xmlns", "xmlns:..."); false when the current node is no element.

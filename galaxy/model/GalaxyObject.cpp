@@ -151,14 +151,7 @@ Variant ValueOf(std::string_view text) noexcept {
 // of the 32-bit range. Plain whole numbers of up to nine digits, most values, need no look.
 // A text that begins with a letter or "_" (a subtype name, most other values) is no number.
 [[gnu::always_inline]] inline void CheckValue(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const char c = p < end ? *p : '\0';
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return;
-  p += (c == '-');
-  const char* digits = p;
-  while (p < end && *p >= '0' && *p <= '9') ++p;
-  if (p == end && p > digits && p - digits <= 9) return;
+  if (kzxml::IsShortValue(text)) return;
   (void)mdlGalaxy::ReadAttributeValue(text);
 }
 
@@ -410,10 +403,13 @@ bool clsGalaxyObject::ReadElement(Reading& reading, pugi::xml_node element, bool
     // property could not hold fails the load here, as it would taking the property.
     properties_.HoldElement(element);
     HoldDocument(reading);
-    kzxml::ForEachAttr(&reading.doc->kept, element, [](std::string_view, std::string_view value) {
-      CheckValue(value);
-      return true;
-    });
+    // (A tag left in the text whose values are all short, most of a map's, needs no look.)
+    bool shortValues = false;
+    if (!reading.doc->kept.LeftAt(element, shortValues) || !shortValues)
+      kzxml::ForEachAttr(&reading.doc->kept, element, [](std::string_view, std::string_view value) {
+        CheckValue(value);
+        return true;
+      });
 
     if (!gatesOnly) Loaded = true;
     // The children are walked in the document's records (no call into the library for
@@ -632,7 +628,10 @@ bool clsGalaxyObject::WriteXML(clsXMLParser& xml, std::vector<clsGalaxyObject*>*
     }
     if (left > kPropertyAhead) {
       const clsGalaxyObject* ahead = it[kPropertyAhead].get();
-      if (ahead->Dirty) ahead->PrefetchWritten(true);
+      if (ahead->Dirty) {
+        ahead->PrefetchWritten(true);
+        xml.PrefetchBookmarkAttributes(ahead->XMLBookmark);
+      }
     }
     const GalaxyObjectPtr& child = *it;
     if (!child->WriteXML(xml, saved)) {

@@ -342,3 +342,29 @@ TEST(KeptText, TextsTheLibraryEndsEarlyReadAsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeptText, ShortValuesAreNamesAndNumbersOfUpToNineDigits) {
+  struct Case {
+    const char* value;
+    bool isShort;
+  } cases[] = {
+      {"SS_DOCK", true}, {"_x", true},     {"a1", true},           {"7", true},          {"-6", true},
+      {"123456789", true}, {"-123456789", true}, {"1234567890", false}, {"", false},   {"-", false},
+      {"1.5", false},    {"0x10", false},  {"+1", false},          {" 1", false},        {"1e3", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kzxml::IsShortValue(c.value), c.isShort) << c.value;
+  // Each tag left in the text tells whether all its values are short.
+  clsXMLParser x;
+  ASSERT_TRUE(x.LoadText("<r><o t=\"1\" s=\"SS_A\"/><o t=\"1\" n=\"99999999999\"/></r>"));
+  bool shortValues = false;
+  ASSERT_TRUE(x.SelectNode("/r/o[1]"));
+  ASSERT_NE(x.Document()->kept.LeftAt(x.CurrentNode(), shortValues), nullptr);
+  EXPECT_TRUE(shortValues);
+  ASSERT_TRUE(x.SelectNode("/r/o[2]"));
+  ASSERT_NE(x.Document()->kept.LeftAt(x.CurrentNode(), shortValues), nullptr);
+  EXPECT_FALSE(shortValues);
+}
+
+}  // namespace
