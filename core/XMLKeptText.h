@@ -17,8 +17,9 @@
 // value in quotes without '&', '<', a tab or a line end: the value the library would
 // read is the text between the quotes, byte for byte. Any other tag goes to the library
 // whole. A text whose markup the scan does not know (a DOCTYPE, "<!" other than a comment
-// or a CDATA section, a tag that does not end) is read whole, as is a text of 4 GB or
-// more.
+// or a CDATA section, a tag that does not end) is read whole, as is a text of 2 GB or
+// more. So is every text where the library's records cannot be read in place (see
+// XMLAttrWalk.h): the records made for brought attributes are written there.
 #pragma once
 
 #include <cstddef>
