@@ -215,17 +215,43 @@ bool ForEachAttr(const KeptText* kept, pugi::xml_node n, Visit&& visit) {
   return true;
 }
 
-// The value of an element's first attribute of that name; data() null when none.
-inline std::string_view FindAttr(const KeptText* kept, pugi::xml_node n, std::string_view name) {
-  std::string_view found;
-  if (const char* at = kept ? kept->LeftAt(n) : nullptr) {
-    ForEachPlainAttr(at, [&](std::string_view an, std::string_view v) {
-      if (an != name) return true;
-      found = v;
+// An attribute read in the text: name and value (both data() null for none).
+struct PlainAttr {
+  std::string_view name, value;
+};
+// The first attribute of that name of a plain tag whose attributes begin at `at`.
+inline PlainAttr FindPlainAttr(const char* at, std::string_view name) {
+  PlainAttr found;
+  ForEachPlainAttr(at, [&](std::string_view n, std::string_view v) {
+    if (n != name) return true;
+    found = {n, v};
+    return false;
+  });
+  return found;
+}
+// Its attribute at a 1-based position (none for 0).
+inline PlainAttr PlainAttrAt(const char* at, int32_t position) {
+  PlainAttr found;
+  int32_t i = 0;
+  if (position > 0)
+    ForEachPlainAttr(at, [&](std::string_view n, std::string_view v) {
+      if (++i != position) return true;
+      found = {n, v};
       return false;
     });
-    return found;
-  }
+  return found;
+}
+
+// How many attributes an element has, in the records or left in the text.
+inline size_t CountAttrs(const KeptText* kept, pugi::xml_node n) {
+  size_t count = 0;
+  ForEachAttr(kept, n, [&](std::string_view, std::string_view) { return ++count, true; });
+  return count;
+}
+
+// The value of an element's first attribute of that name; data() null when none.
+inline std::string_view FindAttr(const KeptText* kept, pugi::xml_node n, std::string_view name) {
+  if (const char* at = kept ? kept->LeftAt(n) : nullptr) return FindPlainAttr(at, name).value;
   for (Attr a = Attr::First(n); a; a = a.next()) {
     // Names are short: compared a byte at a time, without measuring them first.
     const char* an = a.name();
@@ -233,7 +259,7 @@ inline std::string_view FindAttr(const KeptText* kept, pugi::xml_node n, std::st
     while (i < name.size() && an[i] == name[i]) ++i;
     if (i == name.size() && an[i] == '\0') return a.value();
   }
-  return found;
+  return std::string_view();
 }
 
 }  // namespace kzxml

@@ -129,7 +129,6 @@ pugi::xml_parse_result clsXMLParser::Parse(char* buffer, size_t size, kzxml::Com
     buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
     if (!buffer) throw std::bad_alloc();
     if (size) std::memcpy(buffer, text.data(), size);
-    compaction = kzxml::Compaction();
   }
   doc_->kept.Adopt(buffer, size, std::move(compaction));
   return doc_->load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_utf8);
@@ -247,25 +246,9 @@ int32_t PositionOf(const kz::Variant& key) {
 }  // namespace
 
 std::string_view clsXMLParser::LeftAttr(const char* left, const kz::Variant& key, bool name) {
-  std::string_view found;
-  if (key.IsString()) {
-    const std::string& wanted = key.AsString();
-    kzxml::ForEachPlainAttr(left, [&](std::string_view n, std::string_view v) {
-      if (n != wanted) return true;
-      found = name ? n : v;
-      return false;
-    });
-    return found;
-  }
-  const int32_t k = PositionOf(key);
-  if (k == 0) return found;
-  int32_t i = 0;
-  kzxml::ForEachPlainAttr(left, [&](std::string_view n, std::string_view v) {
-    if (++i != k) return true;
-    found = name ? n : v;
-    return false;
-  });
-  return found;
+  const kzxml::PlainAttr a =
+      key.IsString() ? kzxml::FindPlainAttr(left, key.AsString()) : kzxml::PlainAttrAt(left, PositionOf(key));
+  return name ? a.name : a.value;
 }
 
 pugi::xml_attribute clsXMLParser::Attribute(const kz::Variant& key) const {
@@ -288,11 +271,8 @@ std::string clsXMLParser::GetNodeAttr(const kz::Variant& key) const {
 
 int32_t clsXMLParser::GetNodeAttrCount() const {
   if (!HasCurrentNode()) return 0;
+  if (LeftAttrs()) return static_cast<int32_t>(kzxml::CountAttrs(&doc_->kept, current_));
   int32_t n = 0;
-  if (const char* left = LeftAttrs()) {
-    kzxml::ForEachPlainAttr(left, [&](std::string_view, std::string_view) { return ++n, true; });
-    return n;
-  }
   for (pugi::xml_attribute a = current_.first_attribute(); a; a = a.next_attribute()) ++n;
   return n;
 }
@@ -660,24 +640,25 @@ bool clsXMLParser::RemoveBookmark(int32_t bookmark) {
   return true;
 }
 
-void clsXMLParser::PrefetchBookmark(int32_t bookmark) const noexcept {
-  if (bookmark <= base_ || bookmark > counter_) return;
+const clsXMLParser::Mark* clsXMLParser::LiveMark(int32_t bookmark) const noexcept {
+  if (bookmark <= base_ || bookmark > counter_) return nullptr;
   const size_t at = static_cast<size_t>(bookmark - base_) - 1;
-  if (at >= bookmarks_.size()) return;
+  if (at >= bookmarks_.size()) return nullptr;
   const Mark& r = bookmarks_[at];
-  if (!doc_ || !r.Present() || r.Dead()) return;
+  return doc_ && r.Present() && !r.Dead() ? &r : nullptr;
+}
+
+void clsXMLParser::PrefetchBookmark(int32_t bookmark) const noexcept {
+  const Mark* r = LiveMark(bookmark);
   // The node's record and the four lines after it: mostly its attributes.
-  if (const char* node = static_cast<const char*>(r.Address()))
+  if (const char* node = r ? static_cast<const char*>(r->Address()) : nullptr)
     for (int line = 0; line < 5; ++line) __builtin_prefetch(node + 64 * line);
 }
 
 void clsXMLParser::PrefetchBookmarkAttributes(int32_t bookmark) const noexcept {
-  if (bookmark <= base_ || bookmark > counter_ || !kzxml::detail::nodeRecordsReadable) return;
-  const size_t at = static_cast<size_t>(bookmark - base_) - 1;
-  if (at >= bookmarks_.size()) return;
-  const Mark& r = bookmarks_[at];
-  if (!doc_ || !r.Present() || r.Dead()) return;
-  const kzxml::Node node(r.Node());
+  const Mark* r = kzxml::detail::nodeRecordsReadable ? LiveMark(bookmark) : nullptr;
+  if (!r) return;
+  const kzxml::Node node(r->Node());
   if (const char* first = static_cast<const char*>(node.firstAttribute().Address()))
     for (int line = 0; line < 3; ++line) __builtin_prefetch(first + 64 * line);
 }

@@ -313,6 +313,9 @@ class clsXMLParser {
   // then never match, unless a reference outlives 2^30 documents).
   void NextGeneration() noexcept { generation_ = (generation_ + 1) & kGenerationMask; }
   pugi::xml_node Resolve(int32_t bookmark) const;
+  // The entry of a bookmark of a node of the current document that is still there; null
+  // for any other number.
+  const Mark* LiveMark(int32_t bookmark) const noexcept;
   // The entry of a bookmark of the current document; null for any other number.
   Mark* Slot(int32_t bookmark);
   // The entry of a bookmark known to be of the current document.

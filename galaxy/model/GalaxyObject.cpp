@@ -166,8 +166,7 @@ void clsGalaxyObject::TakeFromElement() const {
   std::shared_ptr<clsGalaxyParser> doc = parser.lock();
   const pugi::xml_node element = properties_.Element();
   const kzxml::KeptText* kept = parser.Kept();
-  size_t count = 0;
-  kzxml::ForEachAttr(kept, element, [&](std::string_view, std::string_view) { return ++count, true; });
+  const size_t count = kzxml::CountAttrs(kept, element);
   // Room for one more: a property taken is mostly taken to be changed, often by one added.
   GalaxyPropertyList taken;
   taken.reserve(count + 1);
@@ -196,9 +195,7 @@ void clsGalaxyObject::TakeSubtreeProperties() {
 
 int32_t clsGalaxyObject::PropertyCount() const noexcept {
   if (!properties_.HoldsElement()) return static_cast<int32_t>(properties_.size());
-  int32_t n = 0;
-  kzxml::ForEachAttr(parser.Kept(), properties_.Element(), [&](std::string_view, std::string_view) { return ++n, true; });
-  return n;
+  return static_cast<int32_t>(kzxml::CountAttrs(parser.Kept(), properties_.Element()));
 }
 
 bool clsGalaxyObject::HasProperty(std::string_view name) const noexcept {
